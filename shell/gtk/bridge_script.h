@@ -1,0 +1,53 @@
+// The page half of the command bridge and the messages that cross it.
+//
+// A script injected at document start into every top-level document defines
+// window.__ORBELWICK__.invoke(cmd, args) -> Promise and transformCallback(fn, once) -> id
+// (the handler ids that event listeners name). It posts each call as JSON text to the
+// script message handler `bridge_handler_name`; the shell answers by evaluating
+// answer_script() in the same document, which settles the call's promise.
+#pragma once
+
+#include "shell/call_pipeline.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orbelwick {
+
+// The name pages post to: window.webkit.messageHandlers.orbelwick.
+inline constexpr char const* bridge_handler_name = "orbelwick";
+
+// One call as the bridge script posts it.
+struct BridgeMessage {
+    std::string command;
+    nlohmann::json args;
+    std::string invocation_key;
+    // A random id that the script makes for each document, so that an answer evaluated
+    // after a navigation can never settle a call of the next document.
+    std::string document_id;
+    std::uint64_t call_id { 0 };
+};
+
+// The bridge script for one run. The key lives only inside the script's closure: page
+// scripts of the document can call invoke(), but nothing exposes the key itself, and
+// frames other than the top-level one never receive the script.
+std::string bridge_script(std::string_view invocation_key);
+
+// Reads a posted message; nullopt for anything that is not a well-formed call (such a
+// message is dropped without an answer).
+std::optional<BridgeMessage> parse_bridge_message(std::string_view text);
+
+// The script that runs the page's callback `callback_id` (made by
+// window.__ORBELWICK__.transformCallback(fn)) with `payload`; used to deliver events.
+std::string callback_script(std::uint32_t callback_id, nlohmann::json const& payload);
+
+// The script that settles call `call_id` of document `document_id` with `answer`: resolve
+// with the value, or reject with the error message string. Safe to evaluate in any
+// document: it does nothing where the bridge is missing or the ids do not match.
+std::string answer_script(std::string_view document_id, std::uint64_t call_id, CallAnswer const& answer);
+
+}

@@ -1,0 +1,521 @@
+#include "shell/gtk/browser_window.h"
+
+#include "content/app_origin.h"
+#include "shell/gtk/bridge_script.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace orbelwick {
+
+namespace {
+
+// X11 refuses window sizes beyond this; it also stands for "no limit" in size hints.
+constexpr int largest_window_extent = 32767;
+
+// Zoom steps of the keyboard and the mouse wheel, when the window allows zooming.
+constexpr double zoom_step = 1.1;
+constexpr double smallest_zoom = 0.25;
+constexpr double largest_zoom = 5.0;
+
+int logical_pixels(double value)
+{
+    return static_cast<int>(std::clamp(std::lround(value), 0L, static_cast<long>(largest_window_extent)));
+}
+
+GdkRGBA rgba_of(Color const& color)
+{
+    return GdkRGBA { color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0 };
+}
+
+GdkMonitor* monitor_for_placement(GtkWindow* window, WindowRecord const& record)
+{
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    if (record.x && record.y) {
+        if (GdkMonitor* monitor
+            = gdk_display_get_monitor_at_point(display, logical_pixels(*record.x), logical_pixels(*record.y)))
+            return monitor;
+    }
+    if (GdkMonitor* primary = gdk_display_get_primary_monitor(display))
+        return primary;
+    return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
+}
+
+void disconnect_all(gpointer instance, gpointer self)
+{
+    if (instance)
+        g_signal_handlers_disconnect_matched(instance, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self);
+}
+
+}
+
+std::string start_url_of(WebviewUrl const& url)
+{
+    return std::visit(
+        [](auto const& target) -> std::string {
+            using Target = std::decay_t<decltype(target)>;
+            if constexpr (std::is_same_v<Target, AppPath>) {
+                std::string path = path_to_utf8(target.path);
+                while (!path.empty() && path.front() == '/')
+                    path.erase(path.begin());
+                std::unique_ptr<char, GFreeDeleter> escaped(
+                    g_uri_escape_string(path.c_str(), G_URI_RESERVED_CHARS_ALLOWED_IN_PATH, FALSE));
+                return linux_app_origin() + "/" + escaped.get();
+            } else {
+                return target.url.to_string();
+            }
+        },
+        url.target());
+}
+
+BrowserWindow::BrowserWindow(WindowRecord record, Environment environment)
+    : m_record(std::move(record))
+    , m_environment(std::move(environment))
+    , m_maximizable(m_record.maximizable)
+    , m_minimizable(m_record.minimizable)
+    , m_closable(m_record.closable)
+    , m_always_on_top(m_record.always_on_top)
+{
+}
+
+Result<std::unique_ptr<BrowserWindow>> BrowserWindow::create(
+    WindowRecord record, std::string start_url, Environment environment)
+{
+    std::unique_ptr<BrowserWindow> window(new BrowserWindow(std::move(record), std::move(environment)));
+    if (auto built = window->build(start_url); !built)
+        return built.error();
+    return window;
+}
+
+BrowserWindow::~BrowserWindow()
+{
+    if (m_content_manager) {
+        disconnect_all(m_content_manager.get(), this);
+        webkit_user_content_manager_unregister_script_message_handler(
+            m_content_manager.get(), bridge_handler_name);
+    }
+    if (m_window) {
+        disconnect_all(m_web_view, this);
+        disconnect_all(m_window, this);
+        gtk_widget_destroy(GTK_WIDGET(m_window));
+    }
+}
+
+Result<void> BrowserWindow::build(std::string const& start_url)
+{
+    // The bridge: the script goes into top-level documents only, so frames inside a page
+    // never hold the invocation key; what they post without it is dropped.
+    m_content_manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    WebKitUserScript* script = webkit_user_script_new(m_environment.bridge_script.c_str(),
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_content_manager.get(), script);
+    webkit_user_script_unref(script);
+    std::string const signal = std::string("script-message-received::") + bridge_handler_name;
+    g_signal_connect(m_content_manager.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
+    if (!webkit_user_content_manager_register_script_message_handler(
+            m_content_manager.get(), bridge_handler_name))
+        return Error { "could not register the command bridge of window `" + m_record.label + "`" };
+
+    // The web engine's settings.
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_javascript(settings, !m_record.javascript_disabled);
+    webkit_settings_set_enable_developer_extras(settings, m_record.devtools.value_or(false));
+    if (m_record.user_agent)
+        webkit_settings_set_user_agent(settings, m_record.user_agent->c_str());
+
+    m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_environment.web_context,
+        "user-content-manager", m_content_manager.get(), "settings", settings, nullptr));
+    g_object_unref(settings);
+
+    m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_web_view));
+    g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(m_window, "realize", G_CALLBACK(on_realize), this);
+
+    apply_window_settings();
+    connect_zoom_keys();
+    if (m_record.drag_drop_enabled)
+        connect_drag_and_drop();
+
+    gtk_widget_show(GTK_WIDGET(m_web_view));
+    if (m_record.visible)
+        gtk_widget_show(GTK_WIDGET(m_window));
+    webkit_web_view_load_uri(m_web_view, start_url.c_str());
+    return {};
+}
+
+void BrowserWindow::apply_window_settings()
+{
+    WindowRecord const& record = m_record;
+    GtkWindow* window = m_window;
+
+    gtk_window_set_title(window, record.title.c_str());
+    if (m_environment.icon)
+        gtk_window_set_icon(window, m_environment.icon);
+    if (m_environment.parent)
+        gtk_window_set_transient_for(window, m_environment.parent);
+    if (record.window_classname) {
+        // GTK 3 has no other way to name the window's class; it must happen before realizing.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_window_set_wmclass(window, record.window_classname->c_str(), record.window_classname->c_str());
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+
+    // Size in logical pixels: GTK scales by the monitor's (integer) scale factor itself.
+    int width = logical_pixels(record.width);
+    int height = logical_pixels(record.height);
+    int x = record.x ? logical_pixels(*record.x) : 0;
+    int y = record.y ? logical_pixels(*record.y) : 0;
+    bool const positioned = record.x.has_value() && record.y.has_value();
+
+    if (record.prevent_overflow) {
+        OverflowMargin margin;
+        bool limit = true;
+        if (auto const* flag = std::get_if<bool>(&*record.prevent_overflow))
+            limit = *flag;
+        else
+            margin = std::get<OverflowMargin>(*record.prevent_overflow);
+        GdkMonitor* monitor = limit ? monitor_for_placement(window, record) : nullptr;
+        if (monitor) {
+            GdkRectangle area;
+            gdk_monitor_get_workarea(monitor, &area);
+            int const scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+            // The margin is in physical pixels.
+            int const margin_x = static_cast<int>(margin.width) / scale;
+            int const margin_y = static_cast<int>(margin.height) / scale;
+            int const room_width = std::max(1, area.width - 2 * margin_x);
+            int const room_height = std::max(1, area.height - 2 * margin_y);
+            width = std::min(width, room_width);
+            height = std::min(height, room_height);
+            if (positioned) {
+                x = std::clamp(x, area.x + margin_x, area.x + margin_x + room_width - width);
+                y = std::clamp(y, area.y + margin_y, area.y + margin_y + room_height - height);
+            }
+        }
+    }
+
+    gtk_window_set_default_size(window, width, height);
+    gtk_window_set_resizable(window, record.resizable);
+    if (!record.resizable) {
+        // A window that cannot be resized takes its content's size.
+        gtk_widget_set_size_request(GTK_WIDGET(m_web_view), width, height);
+    }
+
+    GdkGeometry hints {};
+    int hint_mask = 0;
+    if (record.min_width || record.min_height) {
+        hints.min_width = record.min_width ? logical_pixels(*record.min_width) : 0;
+        hints.min_height = record.min_height ? logical_pixels(*record.min_height) : 0;
+        hint_mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (record.max_width || record.max_height) {
+        hints.max_width = record.max_width ? logical_pixels(*record.max_width) : largest_window_extent;
+        hints.max_height = record.max_height ? logical_pixels(*record.max_height) : largest_window_extent;
+        hint_mask |= GDK_HINT_MAX_SIZE;
+    }
+    if (hint_mask)
+        gtk_window_set_geometry_hints(window, nullptr, &hints, static_cast<GdkWindowHints>(hint_mask));
+
+    // Position from x and y only when both are given; otherwise the window manager places
+    // the window, or it is centred.
+    if (positioned)
+        gtk_window_move(window, x, y);
+    else if (record.center)
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+
+    gtk_window_set_decorated(window, record.decorations);
+    gtk_window_set_deletable(window, record.closable);
+    gtk_window_set_accept_focus(window, record.focusable);
+    gtk_window_set_focus_on_map(window, record.focus && record.focusable);
+    gtk_window_set_keep_above(window, record.always_on_top);
+    gtk_window_set_keep_below(window, record.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(window, record.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window, record.skip_taskbar);
+    if (record.visible_on_all_workspaces)
+        gtk_window_stick(window);
+    if (record.maximized)
+        gtk_window_maximize(window);
+    if (record.fullscreen)
+        gtk_window_fullscreen(window);
+
+    // GTK 3 keeps the dark-theme preference per application, not per window: an explicit
+    // theme sets that preference (and with it the title bar's theme hint on X11).
+    if (record.theme) {
+        GtkSettings* gtk_settings = gtk_widget_get_settings(GTK_WIDGET(window));
+        g_object_set(
+            gtk_settings, "gtk-application-prefer-dark-theme", *record.theme == Theme::Dark, nullptr);
+    }
+
+    if (record.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+            gtk_widget_set_visual(GTK_WIDGET(window), visual);
+        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+        GdkRGBA const clear { 0, 0, 0, 0 };
+        webkit_web_view_set_background_color(m_web_view, &clear);
+    } else if (record.background_color) {
+        GdkRGBA const colour = rgba_of(*record.background_color);
+        webkit_web_view_set_background_color(m_web_view, &colour);
+        auto provider = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+        std::unique_ptr<char, GFreeDeleter> css(gdk_rgba_to_string(&colour));
+        std::string const rule = std::string("window { background-color: ") + css.get() + "; }";
+        gtk_css_provider_load_from_data(provider.get(), rule.c_str(), -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+            GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+
+    // Not available on X11 with GTK 3, and left alone: `contentProtected` (no capture
+    // exclusion exists), `shadow` (drawn by the window manager) and `windowEffects`.
+}
+
+void BrowserWindow::apply_wm_functions()
+{
+    // The window manager's buttons: GDK_FUNC_ALL plus a function means "all but that one".
+    if (!m_window || !gtk_widget_get_realized(GTK_WIDGET(m_window)))
+        return;
+    int functions = GDK_FUNC_ALL;
+    if (!m_minimizable)
+        functions |= GDK_FUNC_MINIMIZE;
+    if (!m_maximizable)
+        functions |= GDK_FUNC_MAXIMIZE;
+    if (!m_closable)
+        functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(
+        gtk_widget_get_window(GTK_WIDGET(m_window)), static_cast<GdkWMFunction>(functions));
+}
+
+void BrowserWindow::set_always_on_top(bool on)
+{
+    m_always_on_top = on;
+    if (m_window)
+        gtk_window_set_keep_above(m_window, on);
+}
+
+void BrowserWindow::set_maximizable(bool on)
+{
+    m_maximizable = on;
+    apply_wm_functions();
+}
+
+void BrowserWindow::set_minimizable(bool on)
+{
+    m_minimizable = on;
+    apply_wm_functions();
+}
+
+void BrowserWindow::set_closable(bool on)
+{
+    m_closable = on;
+    if (m_window)
+        gtk_window_set_deletable(m_window, on);
+    apply_wm_functions();
+}
+
+void BrowserWindow::close()
+{
+    if (m_window)
+        gtk_window_close(m_window);
+}
+
+void BrowserWindow::evaluate_script(std::string const& script)
+{
+    if (m_web_view && m_window)
+        webkit_web_view_evaluate_javascript(m_web_view, script.c_str(), static_cast<gssize>(script.size()),
+            nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void BrowserWindow::connect_zoom_keys()
+{
+    g_signal_connect(m_web_view, "key-press-event", G_CALLBACK(on_key_press), this);
+    g_signal_connect(m_web_view, "scroll-event", G_CALLBACK(on_scroll), this);
+}
+
+void BrowserWindow::connect_drag_and_drop()
+{
+    // Connected before WebKit's own class handlers run, so a drop from outside never
+    // reaches the page.
+    g_signal_connect(m_web_view, "drag-motion", G_CALLBACK(on_drag_motion), this);
+    g_signal_connect(m_web_view, "drag-leave", G_CALLBACK(on_drag_leave), this);
+    g_signal_connect(m_web_view, "drag-drop", G_CALLBACK(on_drag_drop), this);
+    g_signal_connect(m_web_view, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+}
+
+void BrowserWindow::on_realize(GtkWidget*, gpointer self)
+{
+    try {
+        static_cast<BrowserWindow*>(self)->apply_wm_functions();
+    } catch (...) {
+    }
+}
+
+void BrowserWindow::on_destroy(GtkWidget*, gpointer self)
+{
+    try {
+        auto* window = static_cast<BrowserWindow*>(self);
+        disconnect_all(window->m_web_view, window);
+        disconnect_all(window->m_window, window);
+        window->m_window = nullptr;
+        window->m_web_view = nullptr;
+        // Last: the owner may delete the window object here.
+        if (window->m_environment.on_destroyed)
+            window->m_environment.on_destroyed(*window);
+    } catch (...) {
+    }
+}
+
+void BrowserWindow::on_script_message(
+    WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self)
+{
+    try {
+        auto* window = static_cast<BrowserWindow*>(self);
+        if (!window->m_window)
+            return;
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        if (!value || !jsc_value_is_string(value))
+            return;
+        std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_string(value));
+        if (text && window->m_environment.on_message)
+            window->m_environment.on_message(*window, text.get());
+    } catch (...) {
+    }
+}
+
+gboolean BrowserWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self)
+{
+    try {
+        auto* window = static_cast<BrowserWindow*>(self);
+        if (!window->m_record.zoom_hotkeys_enabled || !(event->state & GDK_CONTROL_MASK))
+            return FALSE;
+        WebKitWebView* view = window->m_web_view;
+        double const level = webkit_web_view_get_zoom_level(view);
+        switch (event->keyval) {
+        case GDK_KEY_plus:
+        case GDK_KEY_equal:
+        case GDK_KEY_KP_Add:
+            webkit_web_view_set_zoom_level(view, std::min(largest_zoom, level * zoom_step));
+            return TRUE;
+        case GDK_KEY_minus:
+        case GDK_KEY_KP_Subtract:
+            webkit_web_view_set_zoom_level(view, std::max(smallest_zoom, level / zoom_step));
+            return TRUE;
+        case GDK_KEY_0:
+        case GDK_KEY_KP_0:
+            webkit_web_view_set_zoom_level(view, 1.0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+gboolean BrowserWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self)
+{
+    try {
+        auto* window = static_cast<BrowserWindow*>(self);
+        if (!window->m_record.zoom_hotkeys_enabled || !(event->state & GDK_CONTROL_MASK))
+            return FALSE;
+        WebKitWebView* view = window->m_web_view;
+        double const level = webkit_web_view_get_zoom_level(view);
+        double delta = 0;
+        switch (event->direction) {
+        case GDK_SCROLL_UP:
+            delta = -1;
+            break;
+        case GDK_SCROLL_DOWN:
+            delta = 1;
+            break;
+        case GDK_SCROLL_SMOOTH:
+            delta = event->delta_y;
+            break;
+        case GDK_SCROLL_LEFT:
+        case GDK_SCROLL_RIGHT:
+            return FALSE;
+        }
+        if (delta < 0)
+            webkit_web_view_set_zoom_level(view, std::min(largest_zoom, level * zoom_step));
+        else if (delta > 0)
+            webkit_web_view_set_zoom_level(view, std::max(smallest_zoom, level / zoom_step));
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+namespace {
+
+// A drag that started inside this web view (the page's own drag and drop) stays the page's.
+bool is_drag_from_outside(GdkDragContext* context) { return gtk_drag_get_source_widget(context) == nullptr; }
+
+}
+
+gboolean BrowserWindow::on_drag_motion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer)
+{
+    try {
+        if (!is_drag_from_outside(context))
+            return FALSE;
+        gdk_drag_status(context, GDK_ACTION_COPY, time);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void BrowserWindow::on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer)
+{
+    try {
+        if (is_drag_from_outside(context))
+            g_signal_stop_emission_by_name(widget, "drag-leave");
+    } catch (...) {
+    }
+}
+
+gboolean BrowserWindow::on_drag_drop(
+    GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self)
+{
+    try {
+        if (!is_drag_from_outside(context))
+            return FALSE;
+        auto* window = static_cast<BrowserWindow*>(self);
+        window->m_drop_pending = true;
+        window->m_drop_x = x;
+        window->m_drop_y = y;
+        gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void BrowserWindow::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
+    GtkSelectionData* data, guint, guint time, gpointer self)
+{
+    try {
+        auto* window = static_cast<BrowserWindow*>(self);
+        if (!window->m_drop_pending || !is_drag_from_outside(context))
+            return;
+        window->m_drop_pending = false;
+        g_signal_stop_emission_by_name(widget, "drag-data-received");
+
+        int const scale = gtk_widget_get_scale_factor(widget);
+        DropEvent drop { window->m_record.label, {}, window->m_drop_x * scale, window->m_drop_y * scale };
+        if (gchar** uris = gtk_selection_data_get_uris(data)) {
+            for (gchar** uri = uris; *uri; ++uri) {
+                std::unique_ptr<char, GFreeDeleter> path(g_filename_from_uri(*uri, nullptr, nullptr));
+                if (path)
+                    drop.paths.emplace_back(path.get());
+            }
+            g_strfreev(uris);
+        }
+        gtk_drag_finish(context, !drop.paths.empty(), FALSE, time);
+        if (window->m_environment.on_drop)
+            window->m_environment.on_drop(drop);
+    } catch (...) {
+    }
+}
+
+}

@@ -1,0 +1,121 @@
+// One native GTK window and the WebKit web view that fills it, made from a window record.
+#pragma once
+
+#include "base/result.h"
+#include "settings/window_record.h"
+#include "shell/gtk/gobject_ptr.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbelwick {
+
+// Files dropped onto a web view from outside, as the shell takes them.
+struct DropEvent {
+    std::string window_label;
+    std::vector<std::string> paths;
+    // The drop point in the window's client area, physical pixels.
+    int x { 0 };
+    int y { 0 };
+};
+
+class BrowserWindow {
+public:
+    // What a window needs from the shell that makes it. Every callback runs on the main
+    // thread; none may throw.
+    struct Environment {
+        WebKitWebContext* web_context { nullptr };
+        // The bridge script injected into every top-level document.
+        std::string bridge_script;
+        // The window's icon; the record names none, so this is the default window icon.
+        GdkPixbuf* icon { nullptr };
+        // The owner window, when the record names one.
+        GtkWindow* parent { nullptr };
+        // The text a page posted to the bridge's message handler.
+        std::function<void(BrowserWindow&, std::string_view)> on_message;
+        // Files dropped onto the web view from outside.
+        std::function<void(DropEvent const&)> on_drop;
+        // The native window has been destroyed; the object may be deleted from here.
+        std::function<void(BrowserWindow&)> on_destroyed;
+    };
+
+    // Makes the window and its web view, applies the record's settings, shows it when
+    // `visible` is on and starts loading `start_url`.
+    static Result<std::unique_ptr<BrowserWindow>> create(
+        WindowRecord record, std::string start_url, Environment environment);
+
+    ~BrowserWindow();
+    BrowserWindow(BrowserWindow const&) = delete;
+    BrowserWindow& operator=(BrowserWindow const&) = delete;
+
+    std::string const& label() const { return m_record.label; }
+    WindowRecord const& record() const { return m_record; }
+    // Null once the native window has been destroyed.
+    GtkWindow* window() const { return m_window; }
+    WebKitWebView* web_view() const { return m_web_view; }
+
+    // Runs `script` in the top-level document's main world, without waiting for it.
+    void evaluate_script(std::string const& script);
+
+    // Settings that GTK cannot read back from a window, kept as last set.
+    bool is_maximizable() const { return m_maximizable; }
+    bool is_minimizable() const { return m_minimizable; }
+    bool is_always_on_top() const { return m_always_on_top; }
+    void set_always_on_top(bool on);
+    void set_maximizable(bool on);
+    void set_minimizable(bool on);
+    void set_closable(bool on);
+
+    // Closes the window as its close button would (the close may still be refused by
+    // nothing in this program, so it always goes ahead).
+    void close();
+
+private:
+    BrowserWindow(WindowRecord record, Environment environment);
+
+    Result<void> build(std::string const& start_url);
+    void apply_window_settings();
+    void apply_wm_functions();
+    void connect_zoom_keys();
+    void connect_drag_and_drop();
+
+    static void on_realize(GtkWidget* widget, gpointer self);
+    static void on_destroy(GtkWidget* widget, gpointer self);
+    static void on_script_message(
+        WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
+    static gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
+    static gboolean on_drag_motion(
+        GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
+    static void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint time, gpointer self);
+    static gboolean on_drag_drop(
+        GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
+    static void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
+        GtkSelectionData* data, guint info, guint time, gpointer self);
+
+    WindowRecord m_record;
+    Environment m_environment;
+    GtkWindow* m_window { nullptr };
+    WebKitWebView* m_web_view { nullptr };
+    GObjectPtr<WebKitUserContentManager> m_content_manager;
+    bool m_maximizable { true };
+    bool m_minimizable { true };
+    bool m_closable { true };
+    bool m_always_on_top { false };
+    // A drop from outside whose file list has been asked for, and where it happened.
+    bool m_drop_pending { false };
+    int m_drop_x { 0 };
+    int m_drop_y { 0 };
+};
+
+// The address a web view of `record` starts at: the app origin's page for an app path,
+// the URL itself otherwise.
+std::string start_url_of(WebviewUrl const& url);
+
+}
