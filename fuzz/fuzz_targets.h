@@ -45,6 +45,7 @@ struct FuzzTarget {
 inline constexpr std::array fuzz_targets {
     FuzzTarget { "url_parser", &url_parser },
     FuzzTarget { "glob_match", &glob_match },
+    FuzzTarget { "window_description", &window_description },
 };
 
 }
