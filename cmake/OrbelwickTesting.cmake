@@ -1,5 +1,9 @@
 # orbelwick_add_test(<name> SOURCES ... LIBS ...): a GoogleTest executable registered with CTest.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    include(GoogleTestFromSource)
+else()
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 function(orbelwick_add_test name)

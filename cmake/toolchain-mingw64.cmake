@@ -1,0 +1,36 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64).
+#
+#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+#         -DORBELWICK_HOST_TOOLS_DIR=<native build>/tools
+#
+# The posix thread model is used so std::thread and std::mutex exist; every runtime
+# (libgcc, libstdc++, winpthreads) is linked statically, so the executable needs no DLL
+# beyond the ones Windows itself ships.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ORBELWICK_MINGW_TRIPLE x86_64-w64-mingw32)
+find_program(CMAKE_C_COMPILER NAMES ${ORBELWICK_MINGW_TRIPLE}-gcc-posix REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${ORBELWICK_MINGW_TRIPLE}-g++-posix REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${ORBELWICK_MINGW_TRIPLE}-windres REQUIRED)
+set(CMAKE_AR ${ORBELWICK_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "")
+set(CMAKE_RANLIB ${ORBELWICK_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ORBELWICK_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# nlohmann-json is header-only: a config of ours exposes just its headers (see there).
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw64 CACHE PATH "nlohmann-json for the cross build (header-only)")
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+
+# Tests registered with CTest run under Wine through a wrapper that keeps one Wine prefix
+# per build folder and bounds every run in time (tests/windows/wine-run).
+find_program(ORBELWICK_WINE NAMES wine)
+if(ORBELWICK_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine-run)
+endif()

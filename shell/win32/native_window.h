@@ -1,0 +1,67 @@
+// One top-level window made from a window record (the web view comes on top of it).
+#pragma once
+
+#include "base/result.h"
+#include "settings/window_record.h"
+#include "shell/win32/handles.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orbelwick::win32 {
+
+// The shell's window class name, used when a record names none.
+inline constexpr wchar_t const* default_window_class = L"Morva Window";
+
+struct WindowCreation {
+    WindowRecord const& record;
+    // Registered class to make the window of.
+    ATOM window_class;
+    // Set as the window's small and big icon.
+    HICON icon;
+    // Owner window (the record's `parent`), or null.
+    HWND owner;
+    // Called once the native window is gone (closed by the user or destroyed).
+    std::function<void(std::string const& label)> on_destroyed;
+};
+
+class NativeWindow {
+public:
+    // Registers (once per name) the class a record asks for; our window procedure.
+    static Result<WindowClass> register_class(std::wstring const& name);
+
+    // Creates the window hidden, sized and placed as the record says: inner size in logical
+    // pixels scaled by the monitor's factor, size limits, position only when both x and y
+    // are given (else the system's placement, or centred when `center`), full screen,
+    // overflow limits, buttons, frame, taskbar, always on top/bottom, content protection,
+    // theme and background. show() makes it visible.
+    static Result<std::unique_ptr<NativeWindow>> create(WindowCreation const& creation);
+
+    ~NativeWindow();
+    NativeWindow(NativeWindow const&) = delete;
+    NativeWindow& operator=(NativeWindow const&) = delete;
+
+    HWND hwnd() const { return m_hwnd.get(); }
+    std::string const& label() const { return m_record.label; }
+
+    // Shows the window when the record's `visible` is on: maximized, focused or not.
+    void show();
+
+private:
+    explicit NativeWindow(WindowRecord const& record);
+    static LRESULT CALLBACK window_procedure(HWND, UINT, WPARAM, LPARAM);
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void place(HWND hwnd);
+    void apply_theme();
+    void apply_content_protection();
+    void apply_transparency();
+    void drop_from_taskbar();
+
+    WindowRecord m_record;
+    WindowHandle m_hwnd;
+    BrushHandle m_background;
+    std::function<void(std::string const&)> m_on_destroyed;
+};
+
+}
