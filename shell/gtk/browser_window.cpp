@@ -329,8 +329,12 @@ void BrowserWindow::evaluate_script(std::string const& script)
 
 void BrowserWindow::connect_zoom_keys()
 {
+    // WebKitGTK itself zooms neither by keyboard nor by control with the mouse wheel, so
+    // with zooming allowed the shell does both; either way the touchpad pinch, which
+    // WebKitGTK does turn into page zoom, follows the same setting.
     g_signal_connect(m_web_view, "key-press-event", G_CALLBACK(on_key_press), this);
     g_signal_connect(m_web_view, "scroll-event", G_CALLBACK(on_scroll), this);
+    g_signal_connect(m_web_view, "event", G_CALLBACK(on_pinch), this);
 }
 
 void BrowserWindow::connect_drag_and_drop()
@@ -441,6 +445,16 @@ gboolean BrowserWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer se
         else if (delta > 0)
             webkit_web_view_set_zoom_level(view, std::max(smallest_zoom, level / zoom_step));
         return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+gboolean BrowserWindow::on_pinch(GtkWidget*, GdkEvent* event, gpointer self)
+{
+    try {
+        auto* window = static_cast<BrowserWindow*>(self);
+        return event->type == GDK_TOUCHPAD_PINCH && !window->m_record.zoom_hotkeys_enabled;
     } catch (...) {
         return FALSE;
     }

@@ -91,6 +91,7 @@ private:
         WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
     static gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
+    static gboolean on_pinch(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean on_drag_motion(
         GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
     static void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint time, gpointer self);

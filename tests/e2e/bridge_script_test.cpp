@@ -1,0 +1,217 @@
+// The GTK shell's bridge script, run in JavaScriptCore (the engine WebKitGTK runs pages
+// in) with a stand-in for WebKit's message handler; and the messages that cross it.
+#include "shell/gtk/bridge_script.h"
+
+#include <gtest/gtest.h>
+#include <jsc/jsc.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orbelwick {
+namespace {
+
+constexpr char const* test_key = "0123456789abcdefghij";
+
+// A page's global object with the bridge script run in it; what the script posts to the
+// message handler is collected in `posted`.
+class BridgePage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_context = jsc_context_new();
+        run(R"js(
+            var window = globalThis;
+            var posted = [];
+            var crypto = { getRandomValues: function (a) { for (var i = 0; i < a.length; ++i) a[i] = 7 + i; return a; } };
+            window.webkit = { messageHandlers: { orbelwick: { postMessage: function (m) { posted.push(m); } } } };
+        )js");
+        run(bridge_script(test_key));
+    }
+
+    void TearDown() override { g_object_unref(m_context); }
+
+    std::string run(std::string const& script)
+    {
+        JSCValue* value = jsc_context_evaluate(m_context, script.c_str(), static_cast<gssize>(script.size()));
+        if (JSCException* exception = jsc_context_get_exception(m_context)) {
+            ADD_FAILURE() << jsc_exception_get_message(exception) << " in: " << script;
+            jsc_context_clear_exception(m_context);
+        }
+        std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
+        g_object_unref(value);
+        return text ? text.get() : "";
+    }
+
+    std::vector<BridgeMessage> posted()
+    {
+        std::vector<BridgeMessage> messages;
+        int const count = std::stoi(run("posted.length"));
+        for (int i = 0; i < count; ++i) {
+            auto message = parse_bridge_message(run("posted[" + std::to_string(i) + "]"));
+            EXPECT_TRUE(message.has_value()) << run("posted[" + std::to_string(i) + "]");
+            if (message)
+                messages.push_back(*message);
+        }
+        return messages;
+    }
+
+    JSCContext* m_context { nullptr };
+};
+
+TEST_F(BridgePage, InvokePostsTheCallWithTheKeyAndSettlesFromTheAnswer)
+{
+    run(R"js(
+        var settled = [];
+        window.__ORBELWICK__.invoke("plugin:window|title", { label: "main" })
+            .then(function (v) { settled.push(["resolved", v]); }, function (e) { settled.push(["rejected", e]); });
+        window.__ORBELWICK__.invoke("foo")
+            .then(function (v) { settled.push(["resolved", v]); }, function (e) { settled.push(["rejected", e]); });
+    )js");
+    auto const messages = posted();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].command, "plugin:window|title");
+    EXPECT_EQ(messages[0].args, (nlohmann::json { { "label", "main" } }));
+    EXPECT_EQ(messages[0].invocation_key, test_key);
+    EXPECT_EQ(messages[1].command, "foo");
+    EXPECT_EQ(messages[1].args, nlohmann::json::object());
+    EXPECT_NE(messages[0].call_id, messages[1].call_id);
+    EXPECT_EQ(messages[0].document_id, messages[1].document_id);
+
+    // Answered out of order; each settles its own promise.
+    run(answer_script(
+        messages[1].document_id, messages[1].call_id, CallAnswer::error("Command foo not found")));
+    run(answer_script(messages[0].document_id, messages[0].call_id, CallAnswer::value("Orbelwick")));
+    EXPECT_EQ(
+        run("JSON.stringify(settled)"), R"([["rejected","Command foo not found"],["resolved","Orbelwick"]])");
+
+    // A second answer for the same call changes nothing.
+    run(answer_script(messages[0].document_id, messages[0].call_id, CallAnswer::value("again")));
+    EXPECT_EQ(run("settled.length"), "2");
+}
+
+TEST_F(BridgePage, AnswersForAnotherDocumentOrUnknownCallsAreIgnored)
+{
+    run(R"js(
+        var settled = 0;
+        window.__ORBELWICK__.invoke("plugin:app|name").then(function () { settled++; }, function () { settled++; });
+    )js");
+    auto const messages = posted();
+    ASSERT_EQ(messages.size(), 1u);
+    run(answer_script("another-document", messages[0].call_id, CallAnswer::value(1)));
+    run(answer_script(messages[0].document_id, messages[0].call_id + 1, CallAnswer::value(1)));
+    EXPECT_EQ(run("settled"), "0");
+}
+
+TEST_F(BridgePage, PageScriptsCannotReplaceTheBridgeOrReadTheKey)
+{
+    run(R"js(
+        var original = window.__ORBELWICK__;
+        try { window.__ORBELWICK__ = { invoke: function () {} }; } catch (e) {}
+        try { delete window.__ORBELWICK__; } catch (e) {}
+        try { window.__ORBELWICK__.invoke = null; } catch (e) {}
+    )js");
+    EXPECT_EQ(run("window.__ORBELWICK__ === original && typeof window.__ORBELWICK__.invoke"), "function");
+    EXPECT_EQ(run("Object.isFrozen(window.__ORBELWICK__)"), "true");
+    // Nothing reachable from the bridge object holds the key.
+    EXPECT_EQ(run("JSON.stringify(Object.getOwnPropertyNames(window.__ORBELWICK__).sort())"),
+        R"(["answer","invoke","runCallback","transformCallback","unregisterCallback"])");
+    EXPECT_EQ(run("window.__ORBELWICK__.invoke.toString().indexOf('" + std::string(test_key) + "')"), "-1");
+    // An argument's toJSON runs page code while the call is written; it never sees the key.
+    run(R"js(
+        var seen = [];
+        window.__ORBELWICK__.invoke("x", { toJSON: function () { seen.push(JSON.stringify(this)); return {}; } });
+    )js");
+    EXPECT_EQ(run("seen.join('').indexOf('" + std::string(test_key) + "')"), "-1");
+    // A second run of the script (a second injection) keeps the first bridge.
+    run(bridge_script("another-key-0123456789"));
+    EXPECT_EQ(run("window.__ORBELWICK__ === original"), "true");
+}
+
+TEST_F(BridgePage, ArgumentsThatCannotBeWrittenRejectWithoutPosting)
+{
+    run(R"js(
+        var error = null;
+        var cyclic = {}; cyclic.self = cyclic;
+        window.__ORBELWICK__.invoke("x", cyclic).catch(function (e) { error = e instanceof TypeError; });
+    )js");
+    EXPECT_EQ(run("error"), "true");
+    EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(BridgePage, CallbacksRunFromTheShellAndOnceCallbacksRunOnce)
+{
+    run(R"js(
+        var calls = [];
+        var always = window.__ORBELWICK__.transformCallback(function (p) { calls.push(["always", p]); });
+        var once = window.__ORBELWICK__.transformCallback(function (p) { calls.push(["once", p]); }, true);
+    )js");
+    int const always = std::stoi(run("always"));
+    int const once = std::stoi(run("once"));
+    for (int i = 0; i < 2; ++i) {
+        run(callback_script(static_cast<std::uint32_t>(always), { { "event", "e" }, { "payload", i } }));
+        run(callback_script(static_cast<std::uint32_t>(once), i));
+    }
+    EXPECT_EQ(run("JSON.stringify(calls)"),
+        R"([["always",{"event":"e","payload":0}],["once",0],["always",{"event":"e","payload":1}]])");
+}
+
+TEST_F(BridgePage, AnswerPayloadsArriveIntactAndScriptsStayAscii)
+{
+    // Line and paragraph separators, quotes and backslashes stay inside the string
+    // literal; invalid UTF-8 arrives as U+FFFD.
+    std::string const tricky = "a\u2028b\u2029c\"\\'</script>\xff";
+    run(R"js(
+        var got = null;
+        window.__ORBELWICK__.invoke("x").then(function (v) { got = v; });
+    )js");
+    auto const messages = posted();
+    ASSERT_EQ(messages.size(), 1u);
+    std::string const script = answer_script(messages[0].document_id, messages[0].call_id,
+        CallAnswer::value({ { "text", tricky }, { "n", 1.5 }, { "list", { nullptr, true } } }));
+    for (unsigned char c : script)
+        EXPECT_LT(c, 0x80);
+    run(script);
+    EXPECT_EQ(run("JSON.stringify(got)"),
+        "{\"list\":[null,true],\"n\":1.5,\"text\":\"a\u2028b\u2029c\\\"\\\\'</script>\uFFFD\"}");
+}
+
+TEST(BridgeMessage, OnlyWellFormedCallsAreRead)
+{
+    auto const good
+        = parse_bridge_message(R"({"cmd":"plugin:app|name","args":[1],"key":"k","doc":"d","id":3})");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->command, "plugin:app|name");
+    EXPECT_EQ(good->args, nlohmann::json::array({ 1 }));
+    EXPECT_EQ(good->invocation_key, "k");
+    EXPECT_EQ(good->document_id, "d");
+    EXPECT_EQ(good->call_id, 3u);
+
+    // Missing args read as an empty object.
+    auto const bare = parse_bridge_message(R"({"cmd":"c","key":"k","doc":"d","id":0})");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->args, nlohmann::json::object());
+
+    char const* const malformed[] = {
+        "",
+        "not json",
+        "[]",
+        "\"text\"",
+        R"({"key":"k","doc":"d","id":1})",
+        R"({"cmd":1,"key":"k","doc":"d","id":1})",
+        R"({"cmd":"c","doc":"d","id":1})",
+        R"({"cmd":"c","key":null,"doc":"d","id":1})",
+        R"({"cmd":"c","key":"k","id":1})",
+        R"({"cmd":"c","key":"k","doc":"d"})",
+        R"({"cmd":"c","key":"k","doc":"d","id":-1})",
+        R"({"cmd":"c","key":"k","doc":"d","id":1.5})",
+        R"({"cmd":"c","key":"k","doc":"d","id":"1"})",
+        "{\"cmd\":\"c\",\"key\":\"k\",\"doc\":\"d\",\"id\":1",
+    };
+    for (char const* text : malformed)
+        EXPECT_FALSE(parse_bridge_message(text)) << text;
+}
+
+}
+}

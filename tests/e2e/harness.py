@@ -1,0 +1,272 @@
+"""What the end-to-end tests share: a test certificate authority trusted by the system
+while a test runs, a local HTTPS server standing in for the hosted application, and a
+way to start the program with a private home folder on a private X display.
+
+Every process and server is started and stopped by the test, on loopback only."""
+
+import http.server
+import json
+import os
+import shutil
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+from pathlib import Path
+
+# Where Debian's update-ca-certificates picks up local authorities.
+LOCAL_CA_FOLDER = Path("/usr/local/share/ca-certificates")
+SKIP = 77
+
+
+def skip(reason):
+    print(f"SKIP: {reason}")
+    sys.exit(SKIP)
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+class TestCertificates:
+    """A throw-away certificate authority and a server certificate for localhost and
+    127.0.0.1 signed by it, made with openssl in `folder`."""
+
+    def __init__(self, folder):
+        self.folder = Path(folder)
+        self.ca_key = self.folder / "ca.key"
+        self.ca_cert = self.folder / "ca.crt"
+        self.server_key = self.folder / "server.key"
+        self.server_cert = self.folder / "server.crt"
+        self._make()
+
+    def _openssl(self, *args):
+        subprocess.run(["openssl", *args], check=True, timeout=60, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def _make(self):
+        self._openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                      "-subj", "/CN=Orbelwick end-to-end test authority",
+                      "-addext", "basicConstraints=critical,CA:TRUE",
+                      "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+                      "-keyout", str(self.ca_key), "-out", str(self.ca_cert))
+        request = self.folder / "server.csr"
+        self._openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost",
+                      "-keyout", str(self.server_key), "-out", str(request))
+        extensions = self.folder / "server.ext"
+        extensions.write_text("basicConstraints=CA:FALSE\n"
+                              "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                              "extendedKeyUsage=serverAuth\n"
+                              "subjectAltName=DNS:localhost,IP:127.0.0.1\n")
+        self._openssl("x509", "-req", "-in", str(request), "-CA", str(self.ca_cert), "-CAkey", str(self.ca_key),
+                      "-CAcreateserial", "-days", "2", "-extfile", str(extensions), "-out", str(self.server_cert))
+
+
+class SystemTrust:
+    """Adds the test authority to the system trust store (the bundle that GnuTLS, and so
+    WebKitGTK's network process through glib-networking, reads) for the life of the
+    `with` block, then removes it again."""
+
+    def __init__(self, certificates):
+        self.certificates = certificates
+        self.installed = LOCAL_CA_FOLDER / f"orbelwick-e2e-{os.getpid()}.crt"
+
+    def __enter__(self):
+        if os.geteuid() != 0:
+            skip("installing a test certificate authority needs root")
+        LOCAL_CA_FOLDER.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(self.certificates.ca_cert, self.installed)
+        self._update()
+        return self
+
+    def __exit__(self, *exc):
+        self.installed.unlink(missing_ok=True)
+        self._update()
+
+    @staticmethod
+    def _update():
+        subprocess.run(["update-ca-certificates", "--fresh"], check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class TestServer:
+    """An HTTPS server on 127.0.0.1:`port`. `pages` maps a path to (content type, body);
+    a path in `held` is answered only once release(path) is called. Every request is
+    recorded; POST /report bodies (JSON) are collected as reports."""
+
+    def __init__(self, port, certificates, pages):
+        self.port = port
+        self.pages = dict(pages)
+        self.requests = []
+        self.reports = []
+        self.extra_headers = {}
+        self._held = {}
+        self._lock = threading.Condition()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def _record(self, body=b""):
+                with server._lock:
+                    server.requests.append({"method": self.command, "path": self.path,
+                                            "headers": dict(self.headers.items()), "body": body})
+                    server._lock.notify_all()
+
+            def do_OPTIONS(self):
+                self._record()
+                self.send_response(204)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Access-Control-Allow-Methods", "GET, POST")
+                self.send_header("Access-Control-Allow-Headers", "*")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0") or 0)
+                body = self.rfile.read(length) if length else b""
+                self._record(body)
+                path = urllib.parse.urlsplit(self.path).path
+                if path == "/report":
+                    try:
+                        report = json.loads(body.decode("utf-8"))
+                    except ValueError:
+                        report = {"unparsed": body.decode("utf-8", "replace")}
+                    with server._lock:
+                        server.reports.append(report)
+                        server._lock.notify_all()
+                self.send_response(204)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def do_GET(self):
+                self._record()
+                path = urllib.parse.urlsplit(self.path).path
+                gate = server._held.get(path)
+                if gate is not None:
+                    gate.wait(timeout=60)
+                page = server.pages.get(path)
+                if page is None:
+                    self.send_response(404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                content_type, body = page
+                data = body.encode("utf-8") if isinstance(body, str) else body
+                self.send_response(200)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Cache-Control", "no-store")
+                for name, value in server.extra_headers.get(path, []):
+                    self.send_header(name, value)
+                self.end_headers()
+                self.wfile.write(data)
+
+        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self._httpd.daemon_threads = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificates.server_cert, certificates.server_key)
+        self._httpd.socket = context.wrap_socket(self._httpd.socket, server_side=True)
+        self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        for gate in self._held.values():
+            gate.set()
+        self._httpd.shutdown()
+        self._httpd.server_close()
+        self._thread.join(timeout=10)
+
+    def hold(self, path):
+        self._held[path] = threading.Event()
+
+    def release(self, path):
+        gate = self._held.pop(path, None)
+        if gate is not None:
+            gate.set()
+
+    def wait_for(self, predicate, timeout):
+        """Waits until predicate(requests, reports) is true; returns whether it became true."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while not predicate(self.requests, self.reports):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    return False
+                self._lock.wait(timeout=min(remaining, 0.5))
+            return True
+
+    def reports_named(self, name):
+        with self._lock:
+            return [report for report in self.reports if report.get("name") == name]
+
+    def wait_for_report(self, name, timeout):
+        if self.wait_for(lambda _, reports: any(r.get("name") == name for r in reports), timeout):
+            return self.reports_named(name)[0]
+        return None
+
+
+class Program:
+    """The program under test, started on `display` with `home` as its user folder. The
+    program reads no environment variable of its own; HOME and the XDG folders only steer
+    where GLib puts the user's data. There is no session bus, as on a bare X server."""
+
+    def __init__(self, executable, display, home, timeout=120):
+        self.executable = executable
+        self.timeout = timeout
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(home),
+            "XDG_DATA_HOME": str(Path(home) / ".local" / "share"),
+            "XDG_CACHE_HOME": str(Path(home) / ".cache"),
+            "XDG_CONFIG_HOME": str(Path(home) / ".config"),
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + str(Path(home) / "no-session-bus"),
+            "NO_AT_BRIDGE": "1",
+            "LANG": "C.UTF-8",
+        }
+        if display is not None:
+            env["DISPLAY"] = display
+        self.env = env
+        self.process = None
+
+    def __enter__(self):
+        self.process = subprocess.Popen([str(self.executable)], env=self.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, start_new_session=True)
+        return self
+
+    def wait(self, timeout=None):
+        """Waits for the end; returns (status, stdout, stderr)."""
+        out, err = self.process.communicate(timeout=timeout or self.timeout)
+        return self.process.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+    def __exit__(self, *exc):
+        if self.process and self.process.poll() is None:
+            # The whole session: the program and the web engine's helper processes.
+            try:
+                os.killpg(self.process.pid, 15)
+                self.process.wait(timeout=10)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                try:
+                    os.killpg(self.process.pid, 9)
+                except ProcessLookupError:
+                    pass
+                self.process.wait()
+
+
+def temporary_home():
+    return tempfile.TemporaryDirectory(prefix="orbelwick-e2e-home-")
+
+
+def color_close(pixel, expected, tolerance=6):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, expected))

@@ -1,0 +1,143 @@
+"""Small X11 helpers for the end-to-end tests: a virtual display, window lookup,
+screenshots and a window manager's close request (WM_DELETE_WINDOW)."""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import time
+
+
+def _display_taken(number):
+    return os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}")
+
+
+class Xvfb:
+    """A private X server on the first free display number from 90 on, local sockets only."""
+
+    def __init__(self, width=1280, height=1024):
+        self.size = (width, height)
+        self.process = None
+        self.display = None
+
+    def __enter__(self):
+        for number in range(90, 190):
+            if _display_taken(number):
+                continue
+            process = subprocess.Popen(
+                ["Xvfb", f":{number}", "-screen", "0", f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if process.poll() is not None:
+                    break
+                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                    self.process = process
+                    self.display = f":{number}"
+                    return self
+                time.sleep(0.05)
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        raise RuntimeError("could not start Xvfb on any free display")
+
+    def __exit__(self, *exc):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def _x_env(display):
+    env = dict(os.environ)
+    env["DISPLAY"] = display
+    return env
+
+
+def find_window(display, title, timeout):
+    """The id of a visible window named exactly `title`, waiting up to `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                env=_x_env(display), capture_output=True, text=True, timeout=10)
+        ids = result.stdout.split()
+        if ids:
+            return int(ids[0])
+        time.sleep(0.2)
+    return None
+
+
+def window_geometry(display, window):
+    """(x, y, width, height) of the window's client area on the screen."""
+    result = subprocess.run(["xwininfo", "-id", str(window)], env=_x_env(display),
+                            capture_output=True, text=True, timeout=10, check=True)
+    values = {}
+    for line in result.stdout.splitlines():
+        line = line.strip()
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            if line.startswith(key + ":"):
+                values[key] = int(line.split(":", 1)[1])
+    return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+
+def screenshot(display, path):
+    subprocess.run(["import", "-window", "root", str(path)], env=_x_env(display), check=True, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def pixels(path):
+    """The screenshot as (width, height, bytes of RGB triples), through ImageMagick."""
+    size = subprocess.run(["identify", "-format", "%w %h", str(path)], capture_output=True, text=True,
+                          check=True, timeout=30).stdout.split()
+    rgb = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], capture_output=True, check=True,
+                         timeout=30).stdout
+    return int(size[0]), int(size[1]), rgb
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong),
+        ("message_type", ctypes.c_ulong),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def request_close(display, window):
+    """Asks the window to close exactly as a window manager's close button does: a
+    WM_PROTOCOLS client message carrying WM_DELETE_WINDOW (ICCCM section 4.2.8.1)."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event)):
+            raise RuntimeError("XSendEvent failed")
+        xlib.XFlush(connection)
+    finally:
+        xlib.XCloseDisplay(connection)
