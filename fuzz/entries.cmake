@@ -7,9 +7,14 @@ set(ORBELWICK_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB _fuzz_entry_sources CONFIGURE_DEPENDS ${ORBELWICK_FUZZ_DIR}/*.cpp)
 list(REMOVE_ITEM _fuzz_entry_sources ${ORBELWICK_FUZZ_DIR}/libfuzzer_main.cpp)
 
-add_library(orbelwick_fuzz_entries STATIC ${_fuzz_entry_sources})
+# The bridge's message parsing and answer script are platform-free code of the GTK backend;
+# they are compiled in here on their own, so that nothing of GTK or WebKit is linked.
+add_library(orbelwick_fuzz_entries STATIC ${_fuzz_entry_sources} ${PROJECT_SOURCE_DIR}/shell/gtk/bridge_script.cpp)
 target_include_directories(orbelwick_fuzz_entries PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(orbelwick_fuzz_entries PUBLIC orbelwick_settings)
+target_link_libraries(orbelwick_fuzz_entries
+    PUBLIC orbelwick_shell_core orbelwick_content orbelwick_settings orbelwick_base
+    # The program's own asset table: the app-origin target serves the real start page.
+    orbelwick_start_page_assets)
 
 # Where the committed corpora live: fuzz/corpus/<target>/.
 set(ORBELWICK_FUZZ_CORPUS_DIR ${ORBELWICK_FUZZ_DIR}/corpus)

@@ -46,6 +46,9 @@ inline constexpr std::array fuzz_targets {
     FuzzTarget { "url_parser", &url_parser },
     FuzzTarget { "glob_match", &glob_match },
     FuzzTarget { "window_description", &window_description },
+    FuzzTarget { "asset_key", &asset_key },
+    FuzzTarget { "app_origin_request", &app_origin_request },
+    FuzzTarget { "call_pipeline", &call_pipeline },
 };
 
 }
