@@ -1,6 +1,7 @@
 // The app origin: the private origin under which the shell serves the asset table.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,21 @@ inline std::string windows_app_origin(AppOriginScheme scheme = AppOriginScheme::
 }
 
 // Linux form: the app scheme registered as a WebKit URI scheme with host "localhost".
-inline std::string linux_app_origin()
+inline std::string linux_app_origin() { return std::string(app_scheme) + "://localhost"; }
+
+// The app origin that `url` is under, in any of its forms (the Windows form with "http" or
+// "https", or the Linux form), or nullopt when the URL is under none of them. The origin must be
+// followed by the end of the URL or by "/", "?" or "#".
+inline std::optional<std::string> app_origin_of_url(std::string_view url)
 {
-    return std::string(app_scheme) + "://localhost";
+    for (std::string origin : { windows_app_origin(AppOriginScheme::Http),
+             windows_app_origin(AppOriginScheme::Https), linux_app_origin() }) {
+        if (url.starts_with(origin)
+            && (url.size() == origin.size()
+                || std::string_view("/?#").find(url[origin.size()]) != std::string_view::npos))
+            return origin;
+    }
+    return std::nullopt;
 }
 
 }

@@ -1,0 +1,57 @@
+#include "content/request_path.h"
+
+#include "content/utf8_repair.h"
+
+namespace orbelwick {
+
+namespace {
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}
+
+std::string percent_decode(std::string_view text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int const high = hex_value(text[i + 1]);
+            int const low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        decoded += text[i];
+    }
+    return decoded;
+}
+
+std::string request_path_of(std::string_view request_url, std::string_view origin)
+{
+    std::string_view url = request_url.substr(0, request_url.find_first_of("?#"));
+    std::string_view raw;
+    if (url.starts_with(origin))
+        raw = url.substr(origin.size());
+    if (raw.ends_with('/'))
+        raw.remove_suffix(1);
+    std::string path = utf8_repair(percent_decode(raw));
+    if (path.empty())
+        return "index.html";
+    if (path.front() == '/')
+        path.erase(0, 1);
+    return path;
+}
+
+}
