@@ -1,0 +1,320 @@
+#include "shell/gtk/gtk_app.h"
+
+#include "content/app_origin.h"
+#include "shell/commands/core_registry.h"
+#include "shell/gtk/bridge_script.h"
+#include "shell/gtk/data_folder.h"
+#include "shell/gtk/gtk_commands.h"
+#include "shell/gtk/scheme_responder.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace orbelwick {
+
+namespace {
+
+constexpr std::string_view startup_failure_message = "Failed to setup app";
+
+void write_startup_failure(std::string_view description)
+{
+    std::string const line = std::string(startup_failure_message) + ": " + std::string(description) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The base directories the `path` group knows, from the XDG folders of the user.
+PathEnvironment path_environment(std::string const& identifier)
+{
+    PathEnvironment environment;
+    environment.style = PathStyle::Posix;
+    std::error_code error;
+    environment.current_dir = std::filesystem::current_path(error).string();
+    if (error)
+        environment.current_dir = "/";
+    auto& dirs = environment.base_directories;
+    std::filesystem::path const data = g_get_user_data_dir();
+    std::filesystem::path const cache = g_get_user_cache_dir();
+    std::filesystem::path const config = g_get_user_config_dir();
+    dirs["home"] = g_get_home_dir();
+    dirs["temp"] = g_get_tmp_dir();
+    dirs["data"] = data.string();
+    dirs["localData"] = data.string();
+    dirs["cache"] = cache.string();
+    dirs["config"] = config.string();
+    dirs["appData"] = (data / identifier).string();
+    dirs["appLocalData"] = (data / identifier).string();
+    dirs["appCache"] = (cache / identifier).string();
+    dirs["appConfig"] = (config / identifier).string();
+    dirs["appLog"] = (data / identifier / "logs").string();
+    struct Special {
+        char const* name;
+        GUserDirectory directory;
+    };
+    constexpr Special specials[] = {
+        { "desktop", G_USER_DIRECTORY_DESKTOP },
+        { "document", G_USER_DIRECTORY_DOCUMENTS },
+        { "download", G_USER_DIRECTORY_DOWNLOAD },
+        { "audio", G_USER_DIRECTORY_MUSIC },
+        { "picture", G_USER_DIRECTORY_PICTURES },
+        { "public", G_USER_DIRECTORY_PUBLIC_SHARE },
+        { "template", G_USER_DIRECTORY_TEMPLATES },
+        { "video", G_USER_DIRECTORY_VIDEOS },
+    };
+    for (auto const& special : specials) {
+        if (char const* path = g_get_user_special_dir(special.directory))
+            dirs[special.name] = path;
+    }
+    std::error_code exe_error;
+    auto const executable = std::filesystem::read_symlink("/proc/self/exe", exe_error);
+    if (!exe_error)
+        dirs["resource"] = executable.parent_path().string();
+    return environment;
+}
+
+}
+
+GtkApp::GtkApp(AppContext context, std::string invocation_key)
+    : m_context(std::move(context))
+    , m_invocation_key(std::move(invocation_key))
+    , m_events(std::make_shared<EventBus>(*this))
+{
+    AppInfo info;
+    info.name = m_context.package_info.name;
+    info.version = m_context.package_info.version.to_string();
+    info.identifier = m_context.config.identity.identifier;
+    CommandRegistry registry = make_core_registry(
+        std::move(info), path_environment(m_context.config.identity.identifier), m_events);
+    register_gtk_commands(registry, *this);
+    m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
+
+    m_app_scheme = std::make_unique<AppScheme>(
+        make_scheme_server(m_context.assets, scheme_security_of(m_context.config)));
+
+    WindowIcon const& icon = m_context.default_window_icon;
+    if (icon.width > 0 && icon.height > 0
+        && icon.pixels.size() == std::size_t(icon.width) * icon.height * 4) {
+        // Refers to the constant pixels in place; GdkPixbuf never writes to them.
+        m_default_icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(icon.pixels.data(),
+            GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width), static_cast<int>(icon.height),
+            static_cast<int>(icon.width * 4), nullptr, nullptr));
+    }
+}
+
+GtkApp::~GtkApp()
+{
+    // Windows first (their web views hold the web contexts), then wait for requests that
+    // are still being served from the context's assets.
+    if (m_reap_source != 0)
+        g_source_remove(m_reap_source);
+    m_windows.clear();
+    m_closed_windows.clear();
+    if (m_app_scheme)
+        m_app_scheme->wait_until_idle();
+    m_web_contexts.clear();
+    if (m_loop)
+        g_main_loop_unref(m_loop);
+}
+
+ExitStatus GtkApp::run()
+{
+    m_loop = g_main_loop_new(nullptr, FALSE);
+    // Start-up runs once the loop is running.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer self) -> gboolean {
+            auto* app = static_cast<GtkApp*>(self);
+            try {
+                if (auto started = app->start_up(); !started) {
+                    write_startup_failure(started.error().message);
+                    app->quit(ExitStatus::StartupFailure);
+                }
+            } catch (...) {
+                write_startup_failure("unexpected failure while creating the windows");
+                app->quit(ExitStatus::StartupFailure);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    if (!m_exit_status)
+        g_main_loop_run(m_loop);
+    ExitStatus const status = m_exit_status.value_or(ExitStatus::Success);
+    // A failed start-up leaves no window behind.
+    m_windows.clear();
+    return status;
+}
+
+Result<void> GtkApp::start_up()
+{
+    for (WindowRecord const& record : m_context.config.app.windows) {
+        if (!record.create)
+            continue;
+        if (auto created = create_window(record); !created)
+            return created.error();
+    }
+    return {};
+}
+
+void GtkApp::quit(ExitStatus status)
+{
+    if (m_exit_status)
+        return;
+    m_exit_status = status;
+    if (m_loop)
+        g_main_loop_quit(m_loop);
+}
+
+Result<BrowserWindow*> GtkApp::create_window(WindowRecord record)
+{
+    if (find_window(record.label))
+        return Error { "a window with label `" + record.label + "` already exists" };
+
+    BrowserWindow::Environment environment;
+    environment.web_context = web_context_for(record);
+    environment.bridge_script = bridge_script(m_invocation_key);
+    environment.icon = m_default_icon.get();
+    if (record.parent) {
+        BrowserWindow* parent = find_window(*record.parent);
+        if (!parent)
+            return Error { "the parent window `" + *record.parent + "` of window `" + record.label
+                + "` does not exist" };
+        environment.parent = parent->window();
+    }
+    environment.on_message
+        = [this](BrowserWindow& window, std::string_view text) { on_page_message(window, text); };
+    environment.on_drop = [this](DropEvent const& drop) {
+        if (m_drop_handler)
+            m_drop_handler(drop);
+    };
+    environment.on_destroyed = [this](BrowserWindow& window) { on_window_destroyed(window); };
+
+    std::string const start_url = start_url_of(record.url);
+    auto created = BrowserWindow::create(std::move(record), start_url, std::move(environment));
+    if (!created)
+        return created.error();
+    m_windows.push_back(std::move(created).value());
+    return m_windows.back().get();
+}
+
+BrowserWindow* GtkApp::find_window(std::string_view label) const
+{
+    for (auto const& window : m_windows) {
+        if (window->label() == label && window->window())
+            return window.get();
+    }
+    return nullptr;
+}
+
+std::vector<BrowserWindow*> GtkApp::windows() const
+{
+    std::vector<BrowserWindow*> open;
+    for (auto const& window : m_windows) {
+        if (window->window())
+            open.push_back(window.get());
+    }
+    return open;
+}
+
+WebKitWebContext* GtkApp::web_context_for(WindowRecord const& record)
+{
+    WebsiteDataFolders const folders
+        = website_data_folders(record.data_directory, m_context.config.identity.identifier);
+    std::string key = record.incognito ? std::string("private") : "folder:" + folders.data.string();
+    if (record.proxy_url)
+        key += "|proxy:" + record.proxy_url->to_string();
+    if (auto found = m_web_contexts.find(key); found != m_web_contexts.end())
+        return found->second.get();
+
+    GObjectPtr<WebKitWebsiteDataManager> manager;
+    if (record.incognito) {
+        manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+    } else {
+        manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
+            webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),
+                "base-cache-directory", folders.cache.c_str(), nullptr));
+        // Cookies are kept on disk too, so a second start finds them.
+        webkit_cookie_manager_set_persistent_storage(
+            webkit_website_data_manager_get_cookie_manager(manager.get()), folders.cookies.c_str(),
+            WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    if (record.proxy_url) {
+        std::string const proxy = record.proxy_url->to_string();
+        WebKitNetworkProxySettings* proxy_settings
+            = webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
+        webkit_website_data_manager_set_network_proxy_settings(
+            manager.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy_settings);
+        webkit_network_proxy_settings_free(proxy_settings);
+    }
+
+    auto context = GObjectPtr<WebKitWebContext>::adopt(
+        webkit_web_context_new_with_website_data_manager(manager.get()));
+    m_app_scheme->register_on(context.get());
+    WebKitWebContext* result = context.get();
+    m_web_contexts.emplace(std::move(key), std::move(context));
+    return result;
+}
+
+void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
+{
+    auto message = parse_bridge_message(text);
+    if (!message)
+        return;
+    // The caller is the top-level document of this web view: the bridge lives only there,
+    // and its URL is the one WebKit reports, never one the message names.
+    char const* uri = webkit_web_view_get_uri(window.web_view());
+    std::string const label = window.label();
+    PageCall call {
+        .command = std::move(message->command),
+        .args = std::move(message->args),
+        .window_label = label,
+        .webview_label = label,
+        .page_url = uri ? uri : "",
+        .invocation_key = std::move(message->invocation_key),
+    };
+    std::optional<CallAnswer> answer = m_pipeline->handle(call);
+    if (!answer)
+        return;
+    // The command may have closed the window.
+    if (BrowserWindow* still_open = find_window(label))
+        still_open->evaluate_script(answer_script(message->document_id, message->call_id, *answer));
+}
+
+void GtkApp::on_window_destroyed(BrowserWindow& window)
+{
+    std::string const label = window.label();
+    m_events->remove_webview(label, label);
+    // Deleted later, outside the signal emission (and any of its own callbacks) that is
+    // destroying it.
+    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+        if (it->get() == &window) {
+            m_closed_windows.push_back(std::move(*it));
+            m_windows.erase(it);
+            break;
+        }
+    }
+    if (m_reap_source == 0) {
+        m_reap_source = g_idle_add(
+            [](gpointer self) -> gboolean {
+                auto* app = static_cast<GtkApp*>(self);
+                app->m_reap_source = 0;
+                app->m_closed_windows.clear();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+    if (windows().empty())
+        quit(ExitStatus::Success);
+}
+
+void GtkApp::deliver(EventDelivery const& delivery)
+{
+    nlohmann::json const event {
+        { "event", delivery.event },
+        { "id", delivery.listener },
+        { "payload", delivery.payload },
+    };
+    if (BrowserWindow* window = find_window(delivery.webview_label))
+        window->evaluate_script(callback_script(delivery.handler, event));
+}
+
+}

@@ -1,0 +1,84 @@
+// The running GTK shell: the context, the web contexts, the windows, and the one call
+// pipeline through which every page call goes. Lives on the main thread for one run of
+// the event loop.
+#pragma once
+
+#include "base/exit_status.h"
+#include "base/result.h"
+#include "shell/call_pipeline.h"
+#include "shell/commands/event.h"
+#include "shell/gtk/app_scheme.h"
+#include "shell/gtk/browser_window.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "src/context.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbelwick {
+
+class GtkApp final : public EventSink {
+public:
+    // GTK must have been initialised.
+    GtkApp(AppContext context, std::string invocation_key);
+    ~GtkApp() override;
+    GtkApp(GtkApp const&) = delete;
+    GtkApp& operator=(GtkApp const&) = delete;
+
+    // Runs the event loop until the last window has closed (Success) or start-up could not
+    // create a configured window (StartupFailure, after writing "Failed to setup app: ..."
+    // to standard error). Start-up runs once the loop is running.
+    ExitStatus run();
+
+    // Makes a window and its web view from `record`. Fails when the label is already in
+    // use or the window cannot be made.
+    Result<BrowserWindow*> create_window(WindowRecord record);
+
+    // Null when no open window has that label.
+    BrowserWindow* find_window(std::string_view label) const;
+    // The open windows, in the order they were made.
+    std::vector<BrowserWindow*> windows() const;
+
+    AppContext const& context() const { return m_context; }
+
+    // Sets what a drop of files from outside onto a web view is reported to.
+    void set_drop_handler(std::function<void(DropEvent const&)> handler)
+    {
+        m_drop_handler = std::move(handler);
+    }
+
+    // EventSink: runs the listener's handler in its web view.
+    void deliver(EventDelivery const& delivery) override;
+
+private:
+    Result<void> start_up();
+    void quit(ExitStatus status);
+    WebKitWebContext* web_context_for(WindowRecord const& record);
+    void on_page_message(BrowserWindow& window, std::string_view text);
+    void on_window_destroyed(BrowserWindow& window);
+
+    AppContext m_context;
+    std::string m_invocation_key;
+    std::shared_ptr<EventBus> m_events;
+    std::unique_ptr<CallPipeline> m_pipeline;
+    std::unique_ptr<AppScheme> m_app_scheme;
+    GObjectPtr<GdkPixbuf> m_default_icon;
+    // One web context per distinct data store (folder, private mode, proxy).
+    std::map<std::string, GObjectPtr<WebKitWebContext>> m_web_contexts;
+    std::vector<std::unique_ptr<BrowserWindow>> m_windows;
+    // Windows whose native window is gone, deleted once the main loop is idle.
+    std::vector<std::unique_ptr<BrowserWindow>> m_closed_windows;
+    guint m_reap_source { 0 };
+    std::function<void(DropEvent const&)> m_drop_handler;
+    std::optional<ExitStatus> m_exit_status;
+    GMainLoop* m_loop { nullptr };
+};
+
+}
