@@ -23,10 +23,23 @@ Result<void> fill_os_random(std::span<std::uint8_t> out)
         HMODULE module = LoadLibraryW(L"bcryptprimitives.dll");
         return module ? reinterpret_cast<ProcessPrngFn>(reinterpret_cast<void*>(GetProcAddress(module, "ProcessPrng"))) : nullptr;
     }();
-    if (!process_prng)
-        return Error { "ProcessPrng is not available" };
-    if (!process_prng(out.data(), out.size()))
-        return Error { "ProcessPrng failed" };
+    if (process_prng) {
+        if (!process_prng(out.data(), out.size()))
+            return Error { "ProcessPrng failed" };
+        return {};
+    }
+    // Systems without ProcessPrng (before Windows 10, and Wine before 9): the system's
+    // preferred generator through BCryptGenRandom, also looked up by name.
+    using BCryptGenRandomFn = LONG(WINAPI*)(void*, PUCHAR, ULONG, ULONG);
+    constexpr ULONG use_system_preferred_rng = 0x00000002; // BCRYPT_USE_SYSTEM_PREFERRED_RNG
+    static BCryptGenRandomFn const gen_random = [] {
+        HMODULE module = LoadLibraryW(L"bcrypt.dll");
+        return module ? reinterpret_cast<BCryptGenRandomFn>(reinterpret_cast<void*>(GetProcAddress(module, "BCryptGenRandom"))) : nullptr;
+    }();
+    if (!gen_random)
+        return Error { "neither ProcessPrng nor BCryptGenRandom is available" };
+    if (out.size() > 0xFFFFFFFFu || gen_random(nullptr, out.data(), static_cast<ULONG>(out.size()), use_system_preferred_rng) != 0)
+        return Error { "BCryptGenRandom failed" };
     return {};
 }
 

@@ -14,10 +14,16 @@ namespace {
 
 void write_startup_failure(std::string const& description)
 {
-    // Standard error is absent when started from the desktop; the write then just fails.
+    // Straight to the handle, so the line ends in "\n" alone (the C runtime's text mode
+    // would write "\r\n"). Started from the desktop there is no standard error: the
+    // report is dropped and the status stays the same.
     std::string const line = "Failed to setup app: " + description + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    HANDLE const handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (!handle || handle == INVALID_HANDLE_VALUE)
+        return;
     std::fflush(stderr);
+    DWORD written = 0;
+    WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 }
