@@ -47,10 +47,12 @@ std::string request_path_of(std::string_view request_url, std::string_view origi
     if (raw.ends_with('/'))
         raw.remove_suffix(1);
     std::string path = utf8_repair(percent_decode(raw));
+    if (path.starts_with('/'))
+        path.erase(0, 1);
+    // Checked after the "/" is removed, so that a decoded path of "/" alone ("//", "/%2F")
+    // also names the start page rather than an empty path.
     if (path.empty())
         return "index.html";
-    if (path.front() == '/')
-        path.erase(0, 1);
     return path;
 }
 

@@ -13,7 +13,7 @@ namespace orbelwick {
 //  3. one trailing "/" is removed;
 //  4. it is percent-decoded ("%" and two hex digits become that byte; any other "%" stays) and
 //     read as UTF-8 with invalid sequences replaced by U+FFFD;
-//  5. an empty result becomes "index.html"; otherwise one leading "/" is removed.
+//  5. one leading "/" is removed; an empty result becomes "index.html".
 std::string request_path_of(std::string_view request_url, std::string_view origin);
 
 // Step 4's percent-decoding alone, before the UTF-8 repair.
