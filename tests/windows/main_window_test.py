@@ -1,0 +1,85 @@
+#!/usr/bin/python3
+"""With a WebView2 runtime registered, the program opens the `main` window: titled "Orbelwick",
+800 x 600 inside its frame at a scale factor of 1, showing the default window icon, and it
+ends with status 0 once the window is closed.
+
+    main_window_test.py <Orbelwick.exe> <generated default_window_icon_data.h> <artifacts folder>
+
+The runtime is registered as Microsoft documents it for a per-user Evergreen install (the
+"pv" version under EdgeUpdate's client key); the web view itself comes with the runtime.
+"""
+
+import re
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from wine_session import WineSession, wait_for  # noqa: E402
+import x11_close  # noqa: E402
+
+EXE = Path(sys.argv[1]) if len(sys.argv) > 1 else None
+ICON_HEADER = Path(sys.argv[2]) if len(sys.argv) > 2 else None
+ARTIFACTS = Path(sys.argv[3]) if len(sys.argv) > 3 else Path(".")
+CLIENT_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+
+
+def net_wm_icons(session, window):
+    """[(width, height, [ARGB cardinals])] from the window's _NET_WM_ICON property."""
+    text = session.x("xprop", "-id", str(window), "-notype", "32c", "_NET_WM_ICON")
+    values = [int(v) for v in re.findall(r"\d+", text.split("=", 1)[1])] if "=" in text else []
+    icons = []
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        icons.append((width, height, values[2:2 + width * height]))
+        values = values[2 + width * height:]
+    return icons
+
+
+class MainWindow(unittest.TestCase):
+    def test_main_window_opens_and_closing_it_ends_with_0(self):
+        with WineSession() as session:
+            added = session.wine("reg", "add", CLIENT_KEY, "/v", "pv", "/t", "REG_SZ", "/d", "120.0.2210.91", "/f")
+            self.assertEqual(added.returncode, 0, added.stderr)
+            process = session.start(EXE, stderr=subprocess.DEVNULL)
+            windows = wait_for(lambda: session.windows_named("^Orbelwick$") or process.poll() is not None, 120)
+            self.assertIsNone(process.poll(), "the program ended without opening its window")
+            self.assertEqual(len(windows), 1)
+            window = windows[0]
+            wait_for(lambda: False, 1)
+            session.screenshot(ARTIFACTS / "main-window.png")
+            self.assertEqual(session.windows_named("^Error$"), [], "no dialog with a runtime present")
+
+            # The client area, at the scale factor of 1 that Xvfb's 96 DPI gives.
+            client = session.x("xwininfo", "-id", str(window), "-children")
+            sizes = {(w, h) for w, h in re.findall(r"(\d+)x(\d+)\+", client)}
+            _, _, width, height = session.geometry(window)
+            self.assertIn(("800", "600"), sizes | {(str(width), str(height))},
+                          f"no 800x600 client area in:\n{client}")
+
+            # The title bar and taskbar icon: the default window icon's 32 x 32 pixels.
+            constant = bytes(int(b, 16) for b in re.findall(r"0x([0-9a-f]{2}),", ICON_HEADER.read_text()))
+            icons = {(w, h): pixels for w, h, pixels in net_wm_icons(session, window)}
+            self.assertIn((32, 32), icons, "a 32 x 32 window icon")
+            argb = icons[(32, 32)]
+            for i in range(1024):
+                red, green, blue, alpha = constant[4 * i:4 * i + 4]
+                if alpha == 255:
+                    self.assertEqual(argb[i] & 0xFFFFFFFF, 0xFF000000 | red << 16 | green << 8 | blue, f"pixel {i}")
+                else:
+                    self.assertEqual(argb[i] >> 24 & 0xFF, alpha, f"alpha of pixel {i}")
+
+            x11_close.request_close(session.display, window)
+            try:
+                process.wait(60)
+            except subprocess.TimeoutExpired:
+                self.fail("the program did not end after its last window closed")
+            self.assertEqual(process.returncode, 0)
+
+
+if __name__ == "__main__":
+    if EXE is None:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
