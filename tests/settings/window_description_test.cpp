@@ -494,6 +494,45 @@ TEST(WindowDescription, WindowEffects)
         hex_color_length_message);
 }
 
+// Every word of every enumerated setting is written as the format spells it and read back.
+TEST(WindowDescription, EveryWordRoundTrips)
+{
+    WindowRecord r;
+    r.window_effects = WindowEffects {};
+    for (std::size_t i = 0; i < effect_count; ++i)
+        r.window_effects->effects.push_back(static_cast<Effect>(i));
+    auto written = write_window_description(r);
+    EXPECT_EQ(written["windowEffects"]["effects"],
+        json({ "appearanceBased", "light", "dark", "mediumLight", "ultraDark", "titlebar", "selection",
+            "menu", "popover", "sidebar", "headerView", "sheet", "windowBackground", "hudWindow",
+            "fullScreenUI", "tooltip", "contentBackground", "underWindowBackground", "underPageBackground",
+            "mica", "micaDark", "micaLight", "tabbed", "tabbedDark", "tabbedLight", "blur", "acrylic" }));
+    EXPECT_EQ(read_window_description(written).value(), r);
+
+    for (auto state : { EffectState::FollowsWindowActiveState, EffectState::Active, EffectState::Inactive }) {
+        r.window_effects->state = state;
+        EXPECT_EQ(read_window_description(write_window_description(r)).value(), r);
+    }
+    for (auto throttling :
+        { BackgroundThrottling::Disabled, BackgroundThrottling::Suspend, BackgroundThrottling::Throttle }) {
+        r.background_throttling = throttling;
+        EXPECT_EQ(read_window_description(write_window_description(r)).value(), r);
+    }
+    for (auto style : { TitleBarStyle::Visible, TitleBarStyle::Transparent, TitleBarStyle::Overlay }) {
+        r.title_bar_style = style;
+        EXPECT_EQ(read_window_description(write_window_description(r)).value(), r);
+    }
+    for (auto theme : { Theme::Light, Theme::Dark }) {
+        r.theme = theme;
+        EXPECT_EQ(read_window_description(write_window_description(r)).value(), r);
+    }
+    for (auto style : { ScrollBarStyle::Default, ScrollBarStyle::FluentOverlay }) {
+        r.scroll_bar_style = style;
+        EXPECT_EQ(read_window_description(write_window_description(r)).value(), r);
+    }
+    EXPECT_EQ(write_window_description(r)["scrollBarStyle"], "fluentOverlay");
+}
+
 TEST(WindowDescription, DataStoreIdentifierHoldsExactlySixteenBytes)
 {
     json sixteen = json::array();
