@@ -132,7 +132,8 @@ CallPipeline::CallPipeline(Authority const& authority, std::string invocation_ke
 
 std::optional<CallAnswer> CallPipeline::handle(PageCall const& call) const
 {
-    if (!keys_equal_constant_time(m_invocation_key, call.invocation_key))
+    // An empty run key would let key-less calls through; a pipeline without one drops all.
+    if (m_invocation_key.empty() || !keys_equal_constant_time(m_invocation_key, call.invocation_key))
         return std::nullopt;
 
     try {

@@ -111,7 +111,7 @@ private:
 // handle() may run on any thread.
 class CallPipeline {
 public:
-    // `authority` must outlive the pipeline.
+    // `authority` must outlive the pipeline. An empty `invocation_key` drops every call.
     CallPipeline(Authority const& authority, std::string invocation_key, CommandRegistry registry);
 
     // Answers one call, in this order:

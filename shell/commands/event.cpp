@@ -24,10 +24,11 @@ std::uint32_t EventBus::listen(std::string_view event, std::string_view window_l
     std::string_view webview_label, std::uint32_t handler)
 {
     std::lock_guard lock(m_mutex);
-    std::uint32_t id = m_next_id++;
-    if (m_next_id == 0)
-        m_next_id = 1;
-    m_listeners.insert_or_assign(
+    // Ids wrap after 2^32 listeners; skip 0 and any id still in use.
+    while (m_next_id == 0 || m_listeners.contains(m_next_id))
+        ++m_next_id;
+    std::uint32_t const id = m_next_id++;
+    m_listeners.emplace(
         id, Listener { std::string(event), std::string(window_label), std::string(webview_label), handler });
     return id;
 }

@@ -146,6 +146,15 @@ TEST_F(CallPipelineTest, AWrongInvocationKeyGetsNoAnswerAtAll)
         EXPECT_FALSE(call("plugin:window|set_title", hosted_page, "main", key).has_value()) << key;
         EXPECT_FALSE(call(channel_data_fetch_command, hosted_page, "other", key).has_value()) << key;
     }
+    // A pipeline that was given no key drops everything, key-less calls included.
+    CallPipeline const keyless(*authority, "", CommandRegistry {});
+    EXPECT_FALSE(keyless
+                     .handle(PageCall { .command = "plugin:window|title",
+                         .window_label = "main",
+                         .webview_label = "main",
+                         .page_url = std::string(start_page) })
+                     .has_value());
+
     EXPECT_TRUE(keys_equal_constant_time(run_key, run_key));
     EXPECT_FALSE(keys_equal_constant_time(run_key, ""));
     EXPECT_FALSE(keys_equal_constant_time("", run_key));
@@ -174,10 +183,10 @@ TEST_F(CallPipelineTest, DispatchReportsUnknownPluginsAndCommands)
         allowed[std::string(key)]
             = { CommandGrant { .origin = LocalGrantOrigin {}, .windows = { glob("*") } } };
     Authority const open(PermissionCatalogue({}), std::move(allowed), {}, {}, {}, AppPermissions::Off);
-    CallPipeline const pipeline(open, std::string(run_key),
+    CallPipeline const open_pipeline(open, std::string(run_key),
         make_core_registry(orbelwick_app_info(), {}, std::make_shared<EventBus>(sink)));
     auto dispatch = [&](std::string_view key) {
-        return error_of(pipeline.handle(PageCall { .command = std::string(key),
+        return error_of(open_pipeline.handle(PageCall { .command = std::string(key),
             .window_label = "main",
             .webview_label = "main",
             .page_url = std::string(start_page),
@@ -195,8 +204,8 @@ TEST_F(CallPipelineTest, DispatchReportsUnknownPluginsAndCommands)
 TEST_F(CallPipelineTest, AppPermissionsFlagChecksLocalNonPluginCommands)
 {
     Authority const strict(PermissionCatalogue({}), {}, {}, {}, {}, AppPermissions::On);
-    CallPipeline const pipeline(strict, std::string(run_key), CommandRegistry {});
-    auto answer = pipeline.handle(PageCall { .command = "foo",
+    CallPipeline const strict_pipeline(strict, std::string(run_key), CommandRegistry {});
+    auto answer = strict_pipeline.handle(PageCall { .command = "foo",
         .window_label = "main",
         .webview_label = "main",
         .page_url = std::string(start_page),
@@ -217,9 +226,9 @@ TEST_F(CallPipelineTest, HandlersGetTheAdmittingGrantsAndTheirErrorsReachThePage
     registry.set("window", "inner_size", [](CommandInvocation const&) -> Result<nlohmann::json> {
         throw std::runtime_error("secret detail");
     });
-    CallPipeline const pipeline(*authority, std::string(run_key), std::move(registry));
+    CallPipeline const failing_pipeline(*authority, std::string(run_key), std::move(registry));
     auto send = [&](std::string_view key) {
-        return error_of(pipeline.handle(PageCall { .command = std::string(key),
+        return error_of(failing_pipeline.handle(PageCall { .command = std::string(key),
             .window_label = "main",
             .webview_label = "main",
             .page_url = std::string(start_page),
