@@ -24,8 +24,9 @@ struct ThreadStart {
 std::string windows_error_text(DWORD code)
 {
     char* buffer = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
     std::string text = length ? std::string(buffer, length) : "error " + std::to_string(code);
     if (buffer)
         LocalFree(buffer);
@@ -69,12 +70,14 @@ void* thread_entry(void* raw)
 
 }
 
-Result<void> run_on_thread_and_wait(std::string_view name, std::size_t stack_bytes, std::function<void()> work)
+Result<void> run_on_thread_and_wait(
+    std::string_view name, std::size_t stack_bytes, std::function<void()> work)
 {
     auto start = std::make_unique<ThreadStart>(ThreadStart { std::string(name), std::move(work) });
 
 #ifdef _WIN32
-    HANDLE thread = CreateThread(nullptr, stack_bytes, thread_entry, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    HANDLE thread = CreateThread(
+        nullptr, stack_bytes, thread_entry, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread)
         return Error { windows_error_text(GetLastError()) };
     start.release();

@@ -19,6 +19,7 @@ inline constexpr std::string_view assembly_thread_name = "morva: generating the 
 // Starts `work` on a new thread named `name` with `stack_bytes` reserved and waits, without a
 // time limit, for it to end. Fails only when the thread cannot be created; the error then
 // carries the operating system's description.
-Result<void> run_on_thread_and_wait(std::string_view name, std::size_t stack_bytes, std::function<void()> work);
+Result<void> run_on_thread_and_wait(
+    std::string_view name, std::size_t stack_bytes, std::function<void()> work);
 
 }

@@ -56,9 +56,11 @@ ExitStatus run_sequence(RunSteps steps)
                 context.emplace(std::move(*assembled));
                 return;
             }
-            steps.write_error_line(fatal_report("failed to assemble the application context", assembled.error().message));
+            steps.write_error_line(
+                fatal_report("failed to assemble the application context", assembled.error().message));
         } catch (std::exception const& exception) {
-            steps.write_error_line(fatal_report("failed to assemble the application context", exception.what()));
+            steps.write_error_line(
+                fatal_report("failed to assemble the application context", exception.what()));
         } catch (...) {
             steps.write_error_line("failed to assemble the application context");
         }

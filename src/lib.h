@@ -18,7 +18,8 @@ struct AppContext;
 
 // Fixed texts of the fatal reports and the assembly notice.
 inline constexpr std::string_view thread_failure_message = "unable to create thread with 8MiB stack";
-inline constexpr std::string_view assembly_failure_notice = "the generated Morva application context failed during creation";
+inline constexpr std::string_view assembly_failure_notice
+    = "the generated Morva application context failed during creation";
 inline constexpr std::string_view run_failure_message = "error while running Morva application";
 
 // What the run sequence is made of. The program uses the real parts (default_run_steps());

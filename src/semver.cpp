@@ -39,7 +39,8 @@ Result<void> check_identifiers(std::string_view text, std::string_view what, boo
     std::size_t start = 0;
     while (true) {
         std::size_t dot = text.find('.', start);
-        std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view part
+            = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty())
             return Error { "empty identifier segment in " + std::string(what) };
         bool all_digits = true;

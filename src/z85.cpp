@@ -7,7 +7,8 @@ namespace orbelwick {
 namespace {
 
 // The Z85 alphabet, in value order (RFC 32/Z85, "Encoding").
-constexpr std::string_view z85_alphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+constexpr std::string_view z85_alphabet
+    = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
 static_assert(z85_alphabet.size() == 85);
 
 }
@@ -19,7 +20,8 @@ Result<std::string> z85_encode(std::span<std::uint8_t const> bytes)
     std::string out;
     out.reserve(bytes.size() / 4 * 5);
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        // Each 4-byte group is a big-endian 32-bit number written as 5 base-85 digits, most significant first.
+        // Each 4-byte group is a big-endian 32-bit number written as 5 base-85 digits, most significant
+        // first.
         std::uint32_t value = (std::uint32_t(bytes[i]) << 24) | (std::uint32_t(bytes[i + 1]) << 16)
             | (std::uint32_t(bytes[i + 2]) << 8) | std::uint32_t(bytes[i + 3]);
         char group[5];

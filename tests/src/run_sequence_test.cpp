@@ -6,15 +6,40 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
+#ifdef _WIN32
+#    include <windows.h>
+#else
+#    include <pthread.h>
+#endif
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orbelwick {
 
 namespace {
+
+// The stack reserved for the calling thread, as the operating system reports it.
+std::size_t current_thread_stack_reservation()
+{
+#ifdef _WIN32
+    ULONG_PTR low = 0, high = 0;
+    GetCurrentThreadStackLimits(&low, &high);
+    return static_cast<std::size_t>(high - low);
+#else
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    std::size_t size = 0;
+    pthread_attr_getstacksize(&attributes, &size);
+    pthread_attr_destroy(&attributes);
+    return size;
+#endif
+}
+
+std::thread::id const main_thread_id = std::this_thread::get_id();
 
 struct ShellRecord {
     int created = 0;
@@ -48,7 +73,8 @@ struct Harness {
     RunSteps steps(Result<ExitStatus> shell_outcome)
     {
         RunSteps s = default_run_steps(embedded_asset_table());
-        s.create_shell = [this, shell_outcome] { return std::make_unique<ShellDouble>(shell, shell_outcome); };
+        s.create_shell
+            = [this, shell_outcome] { return std::make_unique<ShellDouble>(shell, shell_outcome); };
         s.write_error_line = [this](std::string_view line) { stderr_lines.emplace_back(line); };
         return s;
     }
@@ -80,7 +106,8 @@ TEST(RunSequence, AssemblyFailureEndsWith101AndTheNoticeIsTheLastLine)
     EXPECT_EQ(run_sequence(std::move(steps)), ExitStatus::StartupFailure);
     EXPECT_FALSE(h.shell.context) << "no window may be shown";
     ASSERT_EQ(h.stderr_lines.size(), 2u);
-    EXPECT_NE(h.stderr_lines[0].find("version does not parse"), std::string::npos) << "the thread's own report comes first";
+    EXPECT_NE(h.stderr_lines[0].find("version does not parse"), std::string::npos)
+        << "the thread's own report comes first";
     EXPECT_EQ(h.stderr_lines.back(), assembly_failure_notice);
 }
 
@@ -109,33 +136,42 @@ TEST(RunSequence, ThreadThatCannotBeCreatedEndsWith101)
     EXPECT_EQ(run_sequence(std::move(steps)), ExitStatus::StartupFailure);
     EXPECT_FALSE(h.shell.context);
     ASSERT_EQ(h.stderr_lines.size(), 1u);
-    EXPECT_EQ(h.stderr_lines[0].rfind(std::string(thread_failure_message) + ": ", 0), 0u) << h.stderr_lines[0];
+    EXPECT_EQ(h.stderr_lines[0].rfind(std::string(thread_failure_message) + ": ", 0), 0u)
+        << h.stderr_lines[0];
     EXPECT_NE(h.stderr_lines[0].find("os error"), std::string::npos);
 }
 
-TEST(RunSequence, AssemblyRunsOnANamedThreadWithAnEightMebibyteStack)
+TEST(RunSequence, AssemblyRunsOnItsOwnThreadWithAnEightMebibyteStack)
 {
     Harness h;
     RunSteps steps = h.steps(ExitStatus::Success);
     std::size_t stack_size = 0;
-    std::string thread_name;
     bool on_main_thread = true;
-    pthread_t const main_thread = pthread_self();
     steps.assemble = [&](AssetTable table) {
-        pthread_attr_t attributes;
-        pthread_getattr_np(pthread_self(), &attributes);
-        pthread_attr_getstacksize(&attributes, &stack_size);
-        pthread_attr_destroy(&attributes);
-        char name[16] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        thread_name = name;
-        on_main_thread = pthread_equal(main_thread, pthread_self());
+        stack_size = current_thread_stack_reservation();
+        on_main_thread = std::this_thread::get_id() == main_thread_id;
         return assemble_context(table);
     };
     EXPECT_EQ(run_sequence(std::move(steps)), ExitStatus::Success);
     EXPECT_FALSE(on_main_thread);
     EXPECT_EQ(stack_size, 8u * 1024 * 1024);
+}
+
+#ifndef _WIN32
+TEST(RunSequence, AssemblyThreadCarriesItsName)
+{
+    Harness h;
+    RunSteps steps = h.steps(ExitStatus::Success);
+    std::string thread_name;
+    steps.assemble = [&](AssetTable table) {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        thread_name = name;
+        return assemble_context(table);
+    };
+    EXPECT_EQ(run_sequence(std::move(steps)), ExitStatus::Success);
     EXPECT_EQ(thread_name, std::string(assembly_thread_name.substr(0, 15)));
 }
+#endif
 
 }

@@ -41,7 +41,11 @@ TEST(InvocationKey, IsTwentyZ85CharactersAndFreshEachTime)
         ASSERT_TRUE(key);
         ASSERT_EQ(key->size(), 20u);
         for (char c : *key)
-            EXPECT_NE(std::string_view("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#").find(c), std::string_view::npos);
+            EXPECT_NE(
+                std::string_view(
+                    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#")
+                    .find(c),
+                std::string_view::npos);
         keys.insert(*key);
     }
     EXPECT_EQ(keys.size(), 64u);
