@@ -3,7 +3,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "settings/authority.h"
 #include "shell/commands/core_registry.h"
-#include "shell/gtk/bridge_script.h"
+#include "shell/bridge_script.h"
 
 #include <array>
 #include <memory>

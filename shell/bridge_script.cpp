@@ -1,4 +1,4 @@
-#include "shell/gtk/bridge_script.h"
+#include "shell/bridge_script.h"
 
 namespace orbelwick {
 
@@ -11,13 +11,23 @@ std::string js_literal(nlohmann::json const& value)
 }
 
 // Built-ins are captured when the script runs, before any page script could replace them.
-constexpr std::string_view bridge_script_head = R"js((function () {
+constexpr std::string_view webkit_channel = R"js((function () {
     "use strict";
     var handlers = window.webkit && window.webkit.messageHandlers;
     var channel = handlers && handlers.orbelwick;
     if (!channel || Object.prototype.hasOwnProperty.call(window, "__ORBELWICK__"))
         return;
-    var post = channel.postMessage.bind(channel);
+)js";
+
+// WebView2 runs document-created scripts in every frame: sub-frames get no bridge.
+constexpr std::string_view webview2_channel = R"js((function () {
+    "use strict";
+    var channel = window.chrome && window.chrome.webview;
+    if (!channel || window.top !== window || Object.prototype.hasOwnProperty.call(window, "__ORBELWICK__"))
+        return;
+)js";
+
+constexpr std::string_view bridge_script_head = R"js(    var post = channel.postMessage.bind(channel);
     var stringify = JSON.stringify;
     var Promise_ = Promise;
     var pending = new Map();
@@ -78,7 +88,21 @@ constexpr std::string_view bridge_script_tail = R"js(;
             callbacksDelete(id);
         entry[0](payload);
     }
-    Object.defineProperty(window, "__ORBELWICK__", {
+)js";
+
+// WebView2 answers arrive as web messages (PostWebMessageAsJson).
+constexpr std::string_view webview2_answers = R"js(    channel.addEventListener("message", function (event) {
+        var data = event.data;
+        if (!data || typeof data !== "object")
+            return;
+        if (data.kind === "answer")
+            answer(data.doc, data.id, data.ok === true, data.payload);
+        else if (data.kind === "callback")
+            runCallback(data.callback, data.payload);
+    });
+)js";
+
+constexpr std::string_view bridge_script_end = R"js(    Object.defineProperty(window, "__ORBELWICK__", {
         value: Object.freeze({
             invoke: invoke,
             transformCallback: transformCallback,
@@ -95,12 +119,23 @@ constexpr std::string_view bridge_script_tail = R"js(;
 
 }
 
-std::string bridge_script(std::string_view invocation_key)
+std::string bridge_script(std::string_view invocation_key, BridgeTransport transport)
 {
     std::string script;
+    switch (transport) {
+    case BridgeTransport::WebKit:
+        script.append(webkit_channel);
+        break;
+    case BridgeTransport::WebView2:
+        script.append(webview2_channel);
+        break;
+    }
     script.append(bridge_script_head);
     script.append(js_literal(std::string(invocation_key)));
     script.append(bridge_script_tail);
+    if (transport == BridgeTransport::WebView2)
+        script.append(webview2_answers);
+    script.append(bridge_script_end);
     return script;
 }
 
@@ -151,6 +186,28 @@ std::string answer_script(std::string_view document_id, std::uint64_t call_id, C
     script += js_literal(answer.payload);
     script += ");})(window.__ORBELWICK__);";
     return script;
+}
+
+std::string answer_message(std::string_view document_id, std::uint64_t call_id, CallAnswer const& answer)
+{
+    nlohmann::json const message {
+        { "kind", "answer" },
+        { "doc", std::string(document_id) },
+        { "id", call_id },
+        { "ok", answer.kind == CallAnswer::Kind::Value },
+        { "payload", answer.payload },
+    };
+    return js_literal(message);
+}
+
+std::string callback_message(std::uint32_t callback_id, nlohmann::json const& payload)
+{
+    nlohmann::json const message {
+        { "kind", "callback" },
+        { "callback", callback_id },
+        { "payload", payload },
+    };
+    return js_literal(message);
 }
 
 }

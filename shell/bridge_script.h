@@ -1,10 +1,14 @@
-// The page half of the command bridge and the messages that cross it.
+// The page half of the command bridge and the messages that cross it, for every backend.
 //
 // A script injected at document start into every top-level document defines
 // window.__ORBELWICK__.invoke(cmd, args) -> Promise and transformCallback(fn, once) -> id
 // (the handler ids that event listeners name). It posts each call as JSON text to the
-// script message handler `bridge_handler_name`; the shell answers by evaluating
-// answer_script() in the same document, which settles the call's promise.
+// backend's channel:
+//  - WebKit: the script message handler `bridge_handler_name`; the shell answers by
+//    evaluating answer_script() in the same document, which settles the call's promise;
+//  - WebView2: window.chrome.webview.postMessage; the shell answers by posting
+//    answer_message() back with PostWebMessageAsJson, which the script's "message"
+//    listener turns into the same settlement (events: callback_message()).
 #pragma once
 
 #include "shell/call_pipeline.h"
@@ -32,10 +36,21 @@ struct BridgeMessage {
     std::uint64_t call_id { 0 };
 };
 
+// The page-to-host channel the script posts to.
+enum class BridgeTransport {
+    // window.webkit.messageHandlers.orbelwick (WebKitGTK).
+    WebKit,
+    // window.chrome.webview (WebView2). The runtime also runs injected scripts in
+    // sub-frames; there the script does nothing, so only the top-level document gets a
+    // bridge.
+    WebView2,
+};
+
 // The bridge script for one run. The key lives only inside the script's closure: page
 // scripts of the document can call invoke(), but nothing exposes the key itself, and
-// frames other than the top-level one never receive the script.
-std::string bridge_script(std::string_view invocation_key);
+// frames other than the top-level one never get a bridge.
+std::string bridge_script(
+    std::string_view invocation_key, BridgeTransport transport = BridgeTransport::WebKit);
 
 // Reads a posted message; nullopt for anything that is not a well-formed call (such a
 // message is dropped without an answer).
@@ -49,5 +64,14 @@ std::string callback_script(std::uint32_t callback_id, nlohmann::json const& pay
 // with the value, or reject with the error message string. Safe to evaluate in any
 // document: it does nothing where the bridge is missing or the ids do not match.
 std::string answer_script(std::string_view document_id, std::uint64_t call_id, CallAnswer const& answer);
+
+// WebView2: the JSON text to post (PostWebMessageAsJson) that settles call `call_id` of
+// document `document_id`: {"kind":"answer","doc":..,"id":..,"ok":..,"payload":..}. Like
+// answer_script(), it does nothing in a document whose ids do not match.
+std::string answer_message(std::string_view document_id, std::uint64_t call_id, CallAnswer const& answer);
+
+// WebView2: the JSON text to post that runs the page's callback `callback_id` with
+// `payload`: {"kind":"callback","callback":..,"payload":..}.
+std::string callback_message(std::uint32_t callback_id, nlohmann::json const& payload);
 
 }

@@ -1,7 +1,7 @@
 #include "shell/gtk/browser_window.h"
 
 #include "content/app_origin.h"
-#include "shell/gtk/bridge_script.h"
+#include "shell/bridge_script.h"
 
 #include <gdk/gdkkeysyms.h>
 

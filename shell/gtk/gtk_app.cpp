@@ -2,7 +2,7 @@
 
 #include "content/app_origin.h"
 #include "shell/commands/core_registry.h"
-#include "shell/gtk/bridge_script.h"
+#include "shell/bridge_script.h"
 #include "shell/gtk/data_folder.h"
 #include "shell/gtk/gtk_commands.h"
 #include "shell/gtk/scheme_responder.h"

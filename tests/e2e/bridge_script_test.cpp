@@ -1,6 +1,6 @@
 // The GTK shell's bridge script, run in JavaScriptCore (the engine WebKitGTK runs pages
 // in) with a stand-in for WebKit's message handler; and the messages that cross it.
-#include "shell/gtk/bridge_script.h"
+#include "shell/bridge_script.h"
 
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
@@ -211,6 +211,99 @@ TEST(BridgeMessage, OnlyWellFormedCallsAreRead)
     };
     for (char const* text : malformed)
         EXPECT_FALSE(parse_bridge_message(text)) << text;
+}
+
+// The WebView2 form of the script, with a stand-in for window.chrome.webview: calls are
+// posted to postMessage, answers come back as "message" events carrying the JSON that the
+// shell posts with PostWebMessageAsJson.
+class WebView2BridgePage : public ::testing::Test {
+protected:
+    void SetUp() override { m_context = jsc_context_new(); }
+    void TearDown() override { g_object_unref(m_context); }
+
+    void load(char const* top)
+    {
+        run(std::string(R"js(
+            var window = globalThis;
+            var posted = [];
+            var listeners = [];
+            var crypto = { getRandomValues: function (a) { for (var i = 0; i < a.length; ++i) a[i] = 3 + i; return a; } };
+            window.chrome = { webview: {
+                postMessage: function (m) { posted.push(m); },
+                addEventListener: function (type, f) { if (type === "message") listeners.push(f); },
+            } };
+            window.top = )js")
+            + top + ";");
+        run(bridge_script(test_key, BridgeTransport::WebView2));
+    }
+
+    // What the runtime does with a message posted as JSON: a "message" event whose data is
+    // the parsed value.
+    void deliver(std::string const& json)
+    {
+        run("(function (d) { listeners.forEach(function (f) { f({ data: d }); }); })(" + json + ");");
+    }
+
+    std::string run(std::string const& script)
+    {
+        JSCValue* value = jsc_context_evaluate(m_context, script.c_str(), static_cast<gssize>(script.size()));
+        if (JSCException* exception = jsc_context_get_exception(m_context)) {
+            ADD_FAILURE() << jsc_exception_get_message(exception) << " in: " << script;
+            jsc_context_clear_exception(m_context);
+        }
+        std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
+        g_object_unref(value);
+        return text ? text.get() : "";
+    }
+
+    JSCContext* m_context { nullptr };
+};
+
+TEST_F(WebView2BridgePage, CallsArePostedAndSettledByPostedAnswersAndCallbacks)
+{
+    load("window");
+    run(R"js(
+        var settled = [];
+        var events = [];
+        var handler = window.__ORBELWICK__.transformCallback(function (e) { events.push(e); });
+        window.__ORBELWICK__.invoke("plugin:app|name")
+            .then(function (v) { settled.push(["resolved", v]); }, function (e) { settled.push(["rejected", e]); });
+        window.__ORBELWICK__.invoke("plugin:window|set_title", { title: "x" })
+            .then(function (v) { settled.push(["resolved", v]); }, function (e) { settled.push(["rejected", e]); });
+    )js");
+    ASSERT_EQ(run("posted.length"), "2");
+    auto const first = parse_bridge_message(run("posted[0]"));
+    auto const second = parse_bridge_message(run("posted[1]"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->command, "plugin:app|name");
+    EXPECT_EQ(first->invocation_key, test_key);
+    EXPECT_EQ(second->args, (nlohmann::json { { "title", "x" } }));
+
+    // Answers for another document or an unknown call change nothing.
+    deliver(answer_message("another-document", first->call_id, CallAnswer::value(1)));
+    deliver(answer_message(first->document_id, second->call_id + 7, CallAnswer::value(1)));
+    EXPECT_EQ(run("settled.length"), "0");
+
+    deliver(answer_message(second->document_id, second->call_id,
+        CallAnswer::error("Command plugin:window|set_title not allowed by ACL")));
+    deliver(answer_message(first->document_id, first->call_id, CallAnswer::value("Orbelwick")));
+    EXPECT_EQ(run("JSON.stringify(settled)"),
+        R"([["rejected","Command plugin:window|set_title not allowed by ACL"],["resolved","Orbelwick"]])");
+
+    deliver(callback_message(static_cast<std::uint32_t>(std::stoi(run("handler"))), { { "event", "e" } }));
+    EXPECT_EQ(run("JSON.stringify(events)"), R"([{"event":"e"}])");
+    // Messages that are not the shell's are ignored.
+    deliver("null");
+    deliver("\"text\"");
+    deliver(R"({"kind":"other"})");
+    EXPECT_EQ(run("settled.length + events.length"), "3");
+}
+
+TEST_F(WebView2BridgePage, SubFramesGetNoBridge)
+{
+    load("{}");
+    EXPECT_EQ(run("typeof window.__ORBELWICK__"), "undefined");
+    EXPECT_EQ(run("listeners.length"), "0");
 }
 
 }
