@@ -2,8 +2,8 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_targets.h"
 #include "settings/authority.h"
-#include "shell/commands/core_registry.h"
 #include "shell/bridge_script.h"
+#include "shell/commands/core_registry.h"
 
 #include <array>
 #include <memory>
@@ -98,6 +98,18 @@ int call_pipeline(std::uint8_t const* data, std::size_t size)
     for (char c : script)
         fuzz_check(static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F,
             "an answer script with a byte outside printable ASCII");
+
+    // WebView2 gets the same answer as a JSON message, which must read back as what was sent.
+    auto const posted = nlohmann::json::parse(
+        answer_message(message->document_id, message->call_id, *answer), nullptr, false);
+    fuzz_check(posted.is_object(), "an answer message that is no JSON object");
+    fuzz_check(
+        posted.value("id", nlohmann::json()) == message->call_id, "an answer message with another call id");
+    fuzz_check(posted.value("ok", nlohmann::json()) == (answer->kind == CallAnswer::Kind::Value),
+        "an answer message that settles the wrong way");
+    if (is_utf8(message->document_id))
+        fuzz_check(posted.value("doc", nlohmann::json()) == message->document_id,
+            "an answer message for another document");
     return 0;
 }
 
