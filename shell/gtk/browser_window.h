@@ -3,6 +3,7 @@
 
 #include "base/result.h"
 #include "settings/window_record.h"
+#include "shell/drop_event.h"
 #include "shell/gtk/gobject_ptr.h"
 
 #include <gtk/gtk.h>
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace orbelwick {
-
-// Files dropped onto a web view from outside, as the shell takes them.
-struct DropEvent {
-    std::string window_label;
-    std::vector<std::string> paths;
-    // The drop point in the window's client area, physical pixels.
-    int x { 0 };
-    int y { 0 };
-};
 
 class BrowserWindow {
 public:

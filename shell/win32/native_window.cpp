@@ -116,6 +116,7 @@ NativeWindow::~NativeWindow()
 {
     // Destroying our own window must not call back into an owner that is going away.
     m_on_destroyed = nullptr;
+    m_on_geometry_changed = nullptr;
     m_hwnd.reset();
 }
 
@@ -333,6 +334,11 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
             if (!(position->flags & SWP_NOZORDER))
                 position->hwndInsertAfter = HWND_BOTTOM;
         }
+        break;
+    case WM_SIZE:
+    case WM_MOVE:
+        if (m_on_geometry_changed)
+            m_on_geometry_changed(message == WM_MOVE);
         break;
     case WM_CLOSE:
         DestroyWindow(hwnd);

@@ -48,6 +48,12 @@ public:
     // Shows the window when the record's `visible` is on: maximized, focused or not.
     void show();
 
+    // Called after the window has been resized (false) or moved (true).
+    void set_on_geometry_changed(std::function<void(bool moved)> on_changed)
+    {
+        m_on_geometry_changed = std::move(on_changed);
+    }
+
 private:
     explicit NativeWindow(WindowRecord const& record);
     static LRESULT CALLBACK window_procedure(HWND, UINT, WPARAM, LPARAM);
@@ -62,6 +68,7 @@ private:
     WindowHandle m_hwnd;
     BrushHandle m_background;
     std::function<void(std::string const&)> m_on_destroyed;
+    std::function<void(bool)> m_on_geometry_changed;
 };
 
 }

@@ -8,10 +8,6 @@ namespace orbelwick::win32 {
 
 namespace {
 
-// The Evergreen WebView2 runtime's client identifier under EdgeUpdate.
-constexpr wchar_t const* client_key
-    = L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-
 struct Location {
     HKEY root;
     REGSAM view;
@@ -25,30 +21,49 @@ Location const locations[] = {
     { HKEY_CURRENT_USER, 0 },
 };
 
-std::optional<std::wstring> version_at(Location const& location)
+std::optional<std::wstring> string_value(HKEY key, wchar_t const* name)
 {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(location.root, client_key, 0, KEY_QUERY_VALUE | location.view, &raw) != ERROR_SUCCESS)
+    DWORD size = 0;
+    if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS || size < 2)
         return std::nullopt;
-    RegistryKey key(raw);
-    wchar_t buffer[128] {};
-    DWORD size = sizeof buffer;
-    if (RegGetValueW(key.get(), nullptr, L"pv", RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
+    std::wstring value(size / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, value.data(), &size) != ERROR_SUCCESS)
         return std::nullopt;
-    std::wstring version(buffer);
-    if (version.empty() || version == L"0.0.0.0")
-        return std::nullopt;
-    return version;
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    return value;
 }
 
+std::optional<InstalledRuntime> runtime_at(Location const& location)
+{
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(location.root, webview2_client_key, 0, KEY_QUERY_VALUE | location.view, &raw)
+        != ERROR_SUCCESS)
+        return std::nullopt;
+    RegistryKey key(raw);
+    auto version = string_value(key.get(), L"pv");
+    if (!version || version->empty() || *version == L"0.0.0.0")
+        return std::nullopt;
+    auto folder = string_value(key.get(), L"location");
+    if (folder && folder->empty())
+        folder.reset();
+    return InstalledRuntime { std::move(*version), std::move(folder) };
+}
+
+}
+
+std::optional<InstalledRuntime> find_webview2_runtime()
+{
+    for (Location const& location : locations) {
+        if (auto runtime = runtime_at(location))
+            return runtime;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::wstring> find_webview2_runtime_version()
 {
-    for (Location const& location : locations) {
-        if (auto version = version_at(location))
-            return version;
-    }
+    if (auto runtime = find_webview2_runtime())
+        return runtime->version;
     return std::nullopt;
 }
 

@@ -1,10 +1,16 @@
 #include "shell/win32/win32_app.h"
 
+#include "content/app_origin.h"
+#include "shell/bridge_script.h"
+#include "shell/commands/core_registry.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/runtime_missing_dialog.h"
 #include "shell/win32/webview2_runtime.h"
 #include "shell/win32/wide_text.h"
 #include "shell/win32/window_icon.h"
+
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cstdio>
 
@@ -26,27 +32,141 @@ void write_startup_failure(std::string const& description)
     WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
+std::optional<std::string> known_folder(KNOWNFOLDERID const& id)
+{
+    PWSTR path = nullptr;
+    std::optional<std::string> folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)) && path)
+        folder = to_utf8(path);
+    CoTaskMemFree(path);
+    return folder;
 }
 
-ExitStatus run_event_loop()
+// The base directories the `path` group knows, from the user's known folders.
+PathEnvironment path_environment(std::string const& identifier)
+{
+    PathEnvironment environment;
+    environment.style = PathStyle::Windows;
+    wchar_t current[MAX_PATH] {};
+    environment.current_dir = GetCurrentDirectoryW(MAX_PATH, current) ? to_utf8(current) : "C:\\";
+    auto& dirs = environment.base_directories;
+    auto const local = known_folder(FOLDERID_LocalAppData);
+    auto const roaming = known_folder(FOLDERID_RoamingAppData);
+    if (auto home = known_folder(FOLDERID_Profile))
+        dirs["home"] = *home;
+    wchar_t temp[MAX_PATH + 1] {};
+    if (GetTempPathW(MAX_PATH + 1, temp))
+        dirs["temp"] = to_utf8(temp);
+    if (roaming) {
+        dirs["data"] = *roaming;
+        dirs["config"] = *roaming;
+        dirs["appData"] = *roaming + "\\" + identifier;
+        dirs["appConfig"] = *roaming + "\\" + identifier;
+    }
+    if (local) {
+        dirs["localData"] = *local;
+        dirs["cache"] = *local;
+        dirs["appLocalData"] = *local + "\\" + identifier;
+        dirs["appCache"] = *local + "\\" + identifier;
+        dirs["appLog"] = *local + "\\" + identifier + "\\logs";
+    }
+    struct Special {
+        char const* name;
+        KNOWNFOLDERID const& id;
+    };
+    Special const specials[] = {
+        { "desktop", FOLDERID_Desktop },
+        { "document", FOLDERID_Documents },
+        { "download", FOLDERID_Downloads },
+        { "audio", FOLDERID_Music },
+        { "picture", FOLDERID_Pictures },
+        { "public", FOLDERID_Public },
+        { "template", FOLDERID_Templates },
+        { "video", FOLDERID_Videos },
+    };
+    for (auto const& special : specials) {
+        if (auto folder = known_folder(special.id))
+            dirs[special.name] = *folder;
+    }
+    dirs["resource"] = to_utf8(executable_folder().wstring());
+    return environment;
+}
+
+bool developer_tools_for(WindowRecord const& record)
+{
+#ifdef NDEBUG
+    // Release builds never offer them.
+    (void)record;
+    return false;
+#else
+    return record.devtools.value_or(true);
+#endif
+}
+
+}
+
+void run_event_loop()
 {
     MSG message {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    return ExitStatus::Success;
+}
+
+std::string start_url_of(WebviewUrl const& url, std::string_view app_origin)
+{
+    return std::visit(
+        [app_origin](auto const& target) -> std::string {
+            using Target = std::decay_t<decltype(target)>;
+            if constexpr (std::is_same_v<Target, AppPath>) {
+                std::string const path = target.path.generic_string();
+                std::string escaped;
+                constexpr char hex[] = "0123456789ABCDEF";
+                for (unsigned char c : path) {
+                    bool const plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
+                        || (c >= '0' && c <= '9')
+                        || std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c))
+                            != std::string_view::npos;
+                    if (plain) {
+                        escaped += static_cast<char>(c);
+                    } else {
+                        escaped += '%';
+                        escaped += hex[c >> 4];
+                        escaped += hex[c & 15];
+                    }
+                }
+                std::size_t start = 0;
+                while (start < escaped.size() && escaped[start] == '/')
+                    ++start;
+                return std::string(app_origin) + "/" + escaped.substr(start);
+            } else {
+                return target.url.to_string();
+            }
+        },
+        url.target());
 }
 
 Win32App::Win32App(AppContext context, std::string invocation_key)
     : m_context(std::move(context))
     , m_invocation_key(std::move(invocation_key))
+    , m_events(std::make_shared<EventBus>(*this))
 {
+    AppInfo info;
+    info.name = m_context.package_info.name;
+    info.version = m_context.package_info.version.to_string();
+    info.identifier = m_context.config.identity.identifier;
+    CommandRegistry registry = make_core_registry(
+        std::move(info), path_environment(m_context.config.identity.identifier), m_events);
+    m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
+    m_app_origin_server
+        = std::make_unique<AppOriginServer>(m_context.assets, app_origin_security_of(m_context.config));
 }
 
 Win32App::~Win32App()
 {
     m_shutting_down = true;
+    m_webviews.clear();
     m_windows.clear();
 }
 
@@ -73,7 +193,8 @@ ExitStatus Win32App::run()
     }
     if (m_windows.empty())
         return ExitStatus::Success;
-    return run_event_loop();
+    run_event_loop();
+    return m_exit_status.value_or(ExitStatus::Success);
 }
 
 Result<ATOM> Win32App::window_class_for(WindowRecord const& record)
@@ -114,30 +235,112 @@ Result<void> Win32App::create_window(WindowRecord const& record)
     });
     if (!window)
         return window.error();
-    if (auto webview = create_webview(**window); !webview)
+    auto webview = create_webview(**window, record);
+    if (!webview)
         return webview.error();
+    WebView2Host* host = webview->get();
+    (*window)->set_on_geometry_changed([host](bool moved) {
+        if (moved)
+            host->moved();
+        else
+            host->resize();
+    });
+    m_webviews.emplace(record.label, std::move(*webview));
     (*window)->show();
     m_windows.emplace(record.label, std::move(*window));
     return {};
 }
 
-Result<void> Win32App::create_webview(NativeWindow&)
+Result<std::unique_ptr<WebView2Host>> Win32App::create_webview(
+    NativeWindow& window, WindowRecord const& record)
 {
     // The web view needs an installed Evergreen runtime; without one the user is told
     // where to get it before start-up gives up.
-    if (!find_webview2_runtime_version()) {
+    auto const runtime = find_webview2_runtime();
+    if (!runtime) {
         show_runtime_missing_dialog();
         return Error { webview2_runtime_missing };
     }
-    return {};
+    if (!m_webview2_entry) {
+        auto entry = load_webview2_entry(executable_folder(), *runtime);
+        if (!entry)
+            return entry.error();
+        m_webview2_entry.emplace(std::move(*entry));
+    }
+
+    std::string const label = record.label;
+    std::string const origin
+        = windows_app_origin(record.use_https_scheme ? AppOriginScheme::Https : AppOriginScheme::Http);
+    return WebView2Host::create(window.hwnd(), record,
+        WebView2Setup {
+            .entry = *m_webview2_entry,
+            .app_origin_server = *m_app_origin_server,
+            .app_origin = origin,
+            .start_url = start_url_of(record.url, origin),
+            .bridge_script = bridge_script(m_invocation_key, BridgeTransport::WebView2),
+            .data_folder = webview2_data_folder(record, m_context.config.identity.identifier),
+            .browser_arguments = to_wide(webview2_browser_arguments(record)),
+            .developer_tools = developer_tools_for(record),
+            .on_message = [this, label](std::string_view page_url,
+                              std::string_view text) { on_page_message(label, page_url, text); },
+            .on_drop =
+                [this](DropEvent const& drop) {
+                    if (m_drop_handler)
+                        m_drop_handler(drop);
+                },
+            .on_failed = [this](std::string const& error) { fail_startup(error); },
+        });
+}
+
+void Win32App::fail_startup(std::string const& description)
+{
+    if (m_exit_status)
+        return;
+    write_startup_failure(description);
+    m_exit_status = ExitStatus::StartupFailure;
+    PostQuitMessage(0);
+}
+
+void Win32App::on_page_message(std::string const& label, std::string_view page_url, std::string_view text)
+{
+    auto message = parse_bridge_message(text);
+    if (!message)
+        return;
+    PageCall call {
+        .command = std::move(message->command),
+        .args = std::move(message->args),
+        .window_label = label,
+        .webview_label = label,
+        .page_url = std::string(page_url),
+        .invocation_key = std::move(message->invocation_key),
+    };
+    std::optional<CallAnswer> answer = m_pipeline->handle(call);
+    if (!answer)
+        return;
+    // The command may have closed the window.
+    if (auto host = m_webviews.find(label); host != m_webviews.end())
+        host->second->post_json(answer_message(message->document_id, message->call_id, *answer));
+}
+
+void Win32App::deliver(EventDelivery const& delivery)
+{
+    nlohmann::json const event {
+        { "event", delivery.event },
+        { "id", delivery.listener },
+        { "payload", delivery.payload },
+    };
+    if (auto host = m_webviews.find(delivery.webview_label); host != m_webviews.end())
+        host->second->post_json(callback_message(delivery.handler, event));
 }
 
 void Win32App::on_window_destroyed(std::string const& label)
 {
     if (m_shutting_down)
         return;
-    // The native window is already gone; the object goes now (its window procedure
-    // touches it no more after this call).
+    m_events->remove_webview(label, label);
+    // The web view goes first, then the window object (its window procedure touches it no
+    // more after this call).
+    m_webviews.erase(label);
     m_windows.erase(label);
     if (m_windows.empty())
         PostQuitMessage(0);

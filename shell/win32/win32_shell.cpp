@@ -6,6 +6,7 @@
 #include "src/invocation_key.h"
 
 #include <objbase.h>
+#include <ole2.h>
 
 #include <exception>
 
@@ -13,17 +14,18 @@ namespace orbelwick {
 
 namespace {
 
-// Single-threaded COM apartment for the main thread (the web view and the taskbar need it).
+// OLE, in a single-threaded COM apartment, for the main thread (the web view, the
+// taskbar and the drop targets need it).
 class ComApartment {
 public:
     ComApartment()
-        : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))
+        : m_result(OleInitialize(nullptr))
     {
     }
     ~ComApartment()
     {
         if (SUCCEEDED(m_result))
-            CoUninitialize();
+            OleUninitialize();
     }
     ComApartment(ComApartment const&) = delete;
     ComApartment& operator=(ComApartment const&) = delete;
@@ -53,7 +55,7 @@ public:
             return Error { "could not make the invocation key: " + m_invocation_key.error().message };
         ComApartment com;
         if (FAILED(com.result()) && com.result() != RPC_E_CHANGED_MODE)
-            return Error { "CoInitializeEx failed (HRESULT " + std::to_string(static_cast<long>(com.result()))
+            return Error { "OleInitialize failed (HRESULT " + std::to_string(static_cast<long>(com.result()))
                 + ")" };
         try {
             win32::Win32App app(std::move(context), *m_invocation_key);

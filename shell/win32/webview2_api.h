@@ -1,0 +1,341 @@
+// The part of the Microsoft Edge WebView2 COM interface that this program uses, declared
+// here from Microsoft's public WebView2 Win32 API reference (interface members in their
+// declaration order, which is the vtable order; the interface identifiers are the ones
+// Microsoft publishes for the 1.0 interfaces).
+//
+// Only what the shell calls, implements or receives is declared with its real parameter
+// types. Every other member of an interface keeps its slot, under its documented name,
+// with untyped parameters and a body that answers E_NOTIMPL, so the slots after it stay
+// where the runtime has them. Objects of the runtime are only ever called through these
+// declarations; the bodies exist for implementations (the test runtime) that leave those
+// members out.
+#pragma once
+
+#include <objidl.h>
+#include <unknwn.h>
+#include <windows.h>
+
+#include <cstdint>
+
+namespace orbelwick::webview2 {
+
+// EventRegistrationToken.
+struct EventToken {
+    std::int64_t value;
+};
+
+// COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL: a filter for every kind of resource.
+inline constexpr int web_resource_context_all = 0;
+
+#define ORBELWICK_WEBVIEW2_SLOT(name)                                                                        \
+    virtual HRESULT STDMETHODCALLTYPE name(void*, void*) { return E_NOTIMPL; }
+
+struct ICoreWebView2;
+struct ICoreWebView2Controller;
+struct ICoreWebView2Environment;
+struct ICoreWebView2WebResourceResponse;
+
+// ICoreWebView2EnvironmentOptions, implemented by the shell.
+struct ICoreWebView2EnvironmentOptions : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) = 0;
+};
+
+// ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, implemented by the shell.
+struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, ICoreWebView2Environment* created) = 0;
+};
+
+// ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, implemented by the shell.
+struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, ICoreWebView2Controller* created) = 0;
+};
+
+// ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, implemented by the shell.
+struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, LPCWSTR id) = 0;
+};
+
+struct ICoreWebView2Environment : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status_code,
+        LPCWSTR reason_phrase, LPCWSTR headers, ICoreWebView2WebResourceResponse** response)
+        = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_BrowserVersionString)
+    ORBELWICK_WEBVIEW2_SLOT(add_NewBrowserVersionAvailable)
+    ORBELWICK_WEBVIEW2_SLOT(remove_NewBrowserVersionAvailable)
+};
+
+struct ICoreWebView2Controller : IUnknown {
+    ORBELWICK_WEBVIEW2_SLOT(get_IsVisible)
+    virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_Bounds)
+    virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_ZoomFactor)
+    ORBELWICK_WEBVIEW2_SLOT(put_ZoomFactor)
+    ORBELWICK_WEBVIEW2_SLOT(add_ZoomFactorChanged)
+    ORBELWICK_WEBVIEW2_SLOT(remove_ZoomFactorChanged)
+    ORBELWICK_WEBVIEW2_SLOT(SetBoundsAndZoomFactor)
+    // COREWEBVIEW2_MOVE_FOCUS_REASON: 0 programmatic.
+    virtual HRESULT STDMETHODCALLTYPE MoveFocus(int reason) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(add_MoveFocusRequested)
+    ORBELWICK_WEBVIEW2_SLOT(remove_MoveFocusRequested)
+    ORBELWICK_WEBVIEW2_SLOT(add_GotFocus)
+    ORBELWICK_WEBVIEW2_SLOT(remove_GotFocus)
+    ORBELWICK_WEBVIEW2_SLOT(add_LostFocus)
+    ORBELWICK_WEBVIEW2_SLOT(remove_LostFocus)
+    ORBELWICK_WEBVIEW2_SLOT(add_AcceleratorKeyPressed)
+    ORBELWICK_WEBVIEW2_SLOT(remove_AcceleratorKeyPressed)
+    ORBELWICK_WEBVIEW2_SLOT(get_ParentWindow)
+    ORBELWICK_WEBVIEW2_SLOT(put_ParentWindow)
+    virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;
+    virtual HRESULT STDMETHODCALLTYPE Close() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) = 0;
+};
+
+struct ICoreWebView2Settings : IUnknown {
+    ORBELWICK_WEBVIEW2_SLOT(get_IsScriptEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_IsWebMessageEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_AreDefaultScriptDialogsEnabled)
+    ORBELWICK_WEBVIEW2_SLOT(put_AreDefaultScriptDialogsEnabled)
+    ORBELWICK_WEBVIEW2_SLOT(get_IsStatusBarEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_AreDevToolsEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_AreDefaultContextMenusEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_AreHostObjectsAllowed)
+    virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_IsZoomControlEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_IsBuiltInErrorPageEnabled)
+    ORBELWICK_WEBVIEW2_SLOT(put_IsBuiltInErrorPageEnabled)
+};
+
+// UserAgent.
+struct ICoreWebView2Settings2 : ICoreWebView2Settings {
+    ORBELWICK_WEBVIEW2_SLOT(get_UserAgent)
+    virtual HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) = 0;
+};
+
+// AreBrowserAcceleratorKeysEnabled.
+struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
+    ORBELWICK_WEBVIEW2_SLOT(get_AreBrowserAcceleratorKeysEnabled)
+    ORBELWICK_WEBVIEW2_SLOT(put_AreBrowserAcceleratorKeysEnabled)
+};
+
+// Password autosave and general autofill.
+struct ICoreWebView2Settings4 : ICoreWebView2Settings3 {
+    ORBELWICK_WEBVIEW2_SLOT(get_IsPasswordAutosaveEnabled)
+    ORBELWICK_WEBVIEW2_SLOT(put_IsPasswordAutosaveEnabled)
+    ORBELWICK_WEBVIEW2_SLOT(get_IsGeneralAutofillEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) = 0;
+};
+
+// Pinch zoom.
+struct ICoreWebView2Settings5 : ICoreWebView2Settings4 {
+    ORBELWICK_WEBVIEW2_SLOT(get_IsPinchZoomEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) = 0;
+};
+
+struct ICoreWebView2HttpRequestHeaders;
+struct ICoreWebView2HttpResponseHeaders;
+
+struct ICoreWebView2WebResourceRequest : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(put_Uri)
+    ORBELWICK_WEBVIEW2_SLOT(get_Method)
+    ORBELWICK_WEBVIEW2_SLOT(put_Method)
+    ORBELWICK_WEBVIEW2_SLOT(get_Content)
+    ORBELWICK_WEBVIEW2_SLOT(put_Content)
+    ORBELWICK_WEBVIEW2_SLOT(get_Headers)
+};
+
+struct ICoreWebView2WebResourceResponse : IUnknown {
+    ORBELWICK_WEBVIEW2_SLOT(get_Content)
+    ORBELWICK_WEBVIEW2_SLOT(put_Content)
+    ORBELWICK_WEBVIEW2_SLOT(get_Headers)
+    ORBELWICK_WEBVIEW2_SLOT(get_StatusCode)
+    ORBELWICK_WEBVIEW2_SLOT(put_StatusCode)
+    ORBELWICK_WEBVIEW2_SLOT(get_ReasonPhrase)
+    ORBELWICK_WEBVIEW2_SLOT(put_ReasonPhrase)
+};
+
+struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_Response)
+    virtual HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(GetDeferral)
+    ORBELWICK_WEBVIEW2_SLOT(get_ResourceContext)
+};
+
+struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
+    // The URI of the document that sent the message, as the runtime knows it.
+    virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_WebMessageAsJson)
+    // E_INVALIDARG when the message was not a string.
+    virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) = 0;
+};
+
+struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(put_NewWindow)
+    ORBELWICK_WEBVIEW2_SLOT(get_NewWindow)
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_Handled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(GetDeferral)
+    ORBELWICK_WEBVIEW2_SLOT(get_WindowFeatures)
+};
+
+// Event handlers, implemented by the shell.
+struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(
+        ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args)
+        = 0;
+};
+struct ICoreWebView2WebMessageReceivedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(
+        ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args)
+        = 0;
+};
+struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(
+        ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args)
+        = 0;
+};
+
+struct ICoreWebView2 : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(NavigateToString)
+    ORBELWICK_WEBVIEW2_SLOT(add_NavigationStarting)
+    ORBELWICK_WEBVIEW2_SLOT(remove_NavigationStarting)
+    ORBELWICK_WEBVIEW2_SLOT(add_ContentLoading)
+    ORBELWICK_WEBVIEW2_SLOT(remove_ContentLoading)
+    ORBELWICK_WEBVIEW2_SLOT(add_SourceChanged)
+    ORBELWICK_WEBVIEW2_SLOT(remove_SourceChanged)
+    ORBELWICK_WEBVIEW2_SLOT(add_HistoryChanged)
+    ORBELWICK_WEBVIEW2_SLOT(remove_HistoryChanged)
+    ORBELWICK_WEBVIEW2_SLOT(add_NavigationCompleted)
+    ORBELWICK_WEBVIEW2_SLOT(remove_NavigationCompleted)
+    ORBELWICK_WEBVIEW2_SLOT(add_FrameNavigationStarting)
+    ORBELWICK_WEBVIEW2_SLOT(remove_FrameNavigationStarting)
+    ORBELWICK_WEBVIEW2_SLOT(add_FrameNavigationCompleted)
+    ORBELWICK_WEBVIEW2_SLOT(remove_FrameNavigationCompleted)
+    ORBELWICK_WEBVIEW2_SLOT(add_ScriptDialogOpening)
+    ORBELWICK_WEBVIEW2_SLOT(remove_ScriptDialogOpening)
+    ORBELWICK_WEBVIEW2_SLOT(add_PermissionRequested)
+    ORBELWICK_WEBVIEW2_SLOT(remove_PermissionRequested)
+    ORBELWICK_WEBVIEW2_SLOT(add_ProcessFailed)
+    ORBELWICK_WEBVIEW2_SLOT(remove_ProcessFailed)
+    virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR javascript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler)
+        = 0;
+    ORBELWICK_WEBVIEW2_SLOT(RemoveScriptToExecuteOnDocumentCreated)
+    ORBELWICK_WEBVIEW2_SLOT(ExecuteScript)
+    ORBELWICK_WEBVIEW2_SLOT(CapturePreview)
+    ORBELWICK_WEBVIEW2_SLOT(Reload)
+    virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(PostWebMessageAsString)
+    virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+        ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(CallDevToolsProtocolMethod)
+    ORBELWICK_WEBVIEW2_SLOT(get_BrowserProcessId)
+    ORBELWICK_WEBVIEW2_SLOT(get_CanGoBack)
+    ORBELWICK_WEBVIEW2_SLOT(get_CanGoForward)
+    ORBELWICK_WEBVIEW2_SLOT(GoBack)
+    ORBELWICK_WEBVIEW2_SLOT(GoForward)
+    ORBELWICK_WEBVIEW2_SLOT(GetDevToolsProtocolEventReceiver)
+    ORBELWICK_WEBVIEW2_SLOT(Stop)
+    virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
+        ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken* token)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(add_DocumentTitleChanged)
+    ORBELWICK_WEBVIEW2_SLOT(remove_DocumentTitleChanged)
+    ORBELWICK_WEBVIEW2_SLOT(get_DocumentTitle)
+    ORBELWICK_WEBVIEW2_SLOT(AddHostObjectToScript)
+    ORBELWICK_WEBVIEW2_SLOT(RemoveHostObjectFromScript)
+    ORBELWICK_WEBVIEW2_SLOT(OpenDevToolsWindow)
+    ORBELWICK_WEBVIEW2_SLOT(add_ContainsFullScreenElementChanged)
+    ORBELWICK_WEBVIEW2_SLOT(remove_ContainsFullScreenElementChanged)
+    ORBELWICK_WEBVIEW2_SLOT(get_ContainsFullScreenElement)
+    virtual HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+        ICoreWebView2WebResourceRequestedEventHandler* handler, EventToken* token)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int resource_context) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(RemoveWebResourceRequestedFilter)
+    ORBELWICK_WEBVIEW2_SLOT(add_WindowCloseRequested)
+    ORBELWICK_WEBVIEW2_SLOT(remove_WindowCloseRequested)
+};
+
+#undef ORBELWICK_WEBVIEW2_SLOT
+
+// Interface identifiers.
+inline constexpr GUID iid_environment_options
+    = { 0x2fde08a8, 0x1e9a, 0x4766, { 0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5 } };
+inline constexpr GUID iid_environment_completed_handler
+    = { 0x4e8a3389, 0xc9d8, 0x4bd2, { 0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d } };
+inline constexpr GUID iid_controller_completed_handler
+    = { 0x6c4819f3, 0xc9b7, 0x4260, { 0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c } };
+inline constexpr GUID iid_add_script_completed_handler
+    = { 0xb99369f3, 0x9b11, 0x47b5, { 0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17 } };
+inline constexpr GUID iid_web_resource_requested_handler
+    = { 0xab00b74c, 0x15f1, 0x4646, { 0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71 } };
+inline constexpr GUID iid_web_message_received_handler
+    = { 0x57213f19, 0x00e6, 0x49fa, { 0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2 } };
+inline constexpr GUID iid_new_window_requested_handler
+    = { 0xd4c185fe, 0xc81c, 0x4989, { 0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51 } };
+inline constexpr GUID iid_environment
+    = { 0xb96d755e, 0x0319, 0x4e92, { 0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc } };
+inline constexpr GUID iid_controller
+    = { 0x4d00c0d1, 0x9434, 0x4eb6, { 0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f } };
+inline constexpr GUID iid_webview
+    = { 0x76eceacb, 0x0462, 0x4d94, { 0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e } };
+inline constexpr GUID iid_settings
+    = { 0xe562e4f0, 0xd7fa, 0x43ac, { 0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00 } };
+inline constexpr GUID iid_settings2
+    = { 0xee9a0f68, 0xf46c, 0x4e32, { 0xac, 0x23, 0xef, 0x8c, 0xac, 0x22, 0x4d, 0x2a } };
+inline constexpr GUID iid_settings3
+    = { 0xfdb5ab74, 0xaf33, 0x4854, { 0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba } };
+inline constexpr GUID iid_settings4
+    = { 0xcb56846c, 0x4168, 0x4d53, { 0xb0, 0x4f, 0x03, 0xb6, 0xd6, 0x79, 0x6f, 0xf2 } };
+inline constexpr GUID iid_settings5
+    = { 0x183e7052, 0x1d03, 0x43a0, { 0xab, 0x99, 0x98, 0xe0, 0x43, 0xb6, 0x6b, 0x39 } };
+inline constexpr GUID iid_web_resource_requested_args
+    = { 0x453e667f, 0x12c7, 0x49d4, { 0xbe, 0x6d, 0xdd, 0xbe, 0x79, 0x56, 0xf5, 0x7a } };
+inline constexpr GUID iid_web_resource_request
+    = { 0x97055cd4, 0x512c, 0x4264, { 0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5 } };
+inline constexpr GUID iid_web_resource_response
+    = { 0xaafcc94f, 0xfa27, 0x48fd, { 0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9 } };
+inline constexpr GUID iid_web_message_received_args
+    = { 0x0f99a40c, 0xe962, 0x4207, { 0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49 } };
+inline constexpr GUID iid_new_window_requested_args
+    = { 0x34acb11c, 0xfc37, 0x4418, { 0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9 } };
+
+// The documented export of WebView2Loader.dll (and, by this program's own contract, of
+// the runtime's client library; see webview2_loader.h):
+// CreateCoreWebView2EnvironmentWithOptions(browserExecutableFolder, userDataFolder,
+// environmentOptions, environmentCreatedHandler). Null folders select the defaults.
+using CreateEnvironmentWithOptions = HRESULT(STDAPICALLTYPE*)(LPCWSTR browser_executable_folder,
+    LPCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+
+inline constexpr char const* create_environment_export = "CreateCoreWebView2EnvironmentWithOptions";
+
+}

@@ -1,0 +1,142 @@
+#include "shell/win32/webview2_environment.h"
+
+#include "shell/win32/wide_text.h"
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <cstdio>
+
+namespace orbelwick::win32 {
+
+namespace {
+
+class EnvironmentOptions final : public ComObject<webview2::ICoreWebView2EnvironmentOptions> {
+public:
+    explicit EnvironmentOptions(std::wstring arguments)
+        : ComObject(webview2::iid_environment_options)
+        , m_arguments(std::move(arguments))
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override
+    {
+        return copy_out(m_arguments, value);
+    }
+    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override
+    {
+        m_arguments = value ? value : L"";
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copy_out(m_language, value); }
+    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override
+    {
+        m_language = value ? value : L"";
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override
+    {
+        return copy_out(m_target_version, value);
+    }
+    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override
+    {
+        m_target_version = value ? value : L"";
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override
+    {
+        if (!allow)
+            return E_POINTER;
+        *allow = m_single_sign_on;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) override
+    {
+        m_single_sign_on = allow;
+        return S_OK;
+    }
+
+private:
+    static HRESULT copy_out(std::wstring const& text, LPWSTR* value)
+    {
+        if (!value)
+            return E_POINTER;
+        *value = task_mem_copy(text);
+        return *value ? S_OK : E_OUTOFMEMORY;
+    }
+
+    std::wstring m_arguments;
+    std::wstring m_language;
+    // Empty: the version this program was written against is not pinned.
+    std::wstring m_target_version;
+    BOOL m_single_sign_on { FALSE };
+};
+
+using EnvironmentCompletedHandler
+    = Callback<webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+        webview2::ICoreWebView2Environment*>;
+
+}
+
+std::string hresult_text(char const* what, HRESULT result)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    return std::string(what) + " failed (HRESULT " + code + ")";
+}
+
+std::string webview2_browser_arguments(WindowRecord const& record)
+{
+    if (record.additional_browser_args)
+        return *record.additional_browser_args;
+    std::string arguments(default_browser_arguments);
+    if (record.proxy_url) {
+        Url const& proxy = *record.proxy_url;
+        auto const port = proxy.port_or_default();
+        if ((proxy.scheme == "http" || proxy.scheme == "socks5") && port) {
+            arguments += " --proxy-server=" + proxy.scheme + "://" + proxy.host + ":" + std::to_string(*port);
+        }
+    }
+    return arguments;
+}
+
+std::optional<std::filesystem::path> webview2_data_folder(
+    WindowRecord const& record, std::string_view identifier)
+{
+    if (record.data_directory)
+        return *record.data_directory;
+    PWSTR folder = nullptr;
+    HRESULT const result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
+    std::optional<std::filesystem::path> data;
+    if (SUCCEEDED(result) && folder && *folder)
+        data = std::filesystem::path(folder) / to_wide(identifier);
+    CoTaskMemFree(folder);
+    return data;
+}
+
+ComPtr<webview2::ICoreWebView2EnvironmentOptions> make_environment_options(std::wstring browser_arguments)
+{
+    return ComPtr<webview2::ICoreWebView2EnvironmentOptions>::adopt(
+        new EnvironmentOptions(std::move(browser_arguments)));
+}
+
+Result<void> create_webview2_environment(WebView2Entry const& entry,
+    std::optional<std::filesystem::path> const& data_folder, std::wstring browser_arguments,
+    EnvironmentCreated on_created)
+{
+    auto options = make_environment_options(std::move(browser_arguments));
+    auto handler = EnvironmentCompletedHandler::make(webview2::iid_environment_completed_handler,
+        [on_created = std::move(on_created)](
+            HRESULT result, webview2::ICoreWebView2Environment* environment) {
+            on_created(result, ComPtr<webview2::ICoreWebView2Environment>::retain(environment));
+            return S_OK;
+        });
+    std::wstring const folder = data_folder ? data_folder->wstring() : std::wstring();
+    HRESULT const result = entry.create_environment(
+        nullptr, data_folder ? folder.c_str() : nullptr, options.get(), handler.get());
+    if (FAILED(result))
+        return Error { hresult_text("CreateCoreWebView2EnvironmentWithOptions", result) };
+    return {};
+}
+
+}
