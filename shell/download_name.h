@@ -1,0 +1,28 @@
+// File names for downloads: what a server or page suggests, made safe to create inside the
+// user's Downloads folder, and the numbered variants used when a name is taken.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orbelwick {
+
+// The longest name, in bytes, that safe_download_name() returns (below the 255-byte name
+// limit of common file systems, with room for a " (n)" suffix).
+constexpr std::size_t longest_download_name = 200;
+
+// A plain file name for `suggested`, never a path: only the text after the last "/" or "\"
+// is kept; control characters (U+0000 to U+001F and U+007F) are dropped and invalid UTF-8
+// bytes become "_"; leading dots (no hidden files) and leading and trailing blanks are
+// removed; "", "." and ".." (and whatever is empty after the steps above) become
+// "download". Names longer than `longest_download_name` bytes are cut, keeping a short
+// extension, at a UTF-8 character boundary.
+std::string safe_download_name(std::string_view suggested);
+
+// The `number`th alternative to `name`: "report.pdf", 1 -> "report (1).pdf"; a name
+// without an extension (or whose only dot leads) gets the suffix at its end. Number 0 is
+// the name itself.
+std::string numbered_download_name(std::string_view name, unsigned number);
+
+}
