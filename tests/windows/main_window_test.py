@@ -4,9 +4,10 @@
 ends with status 0 once the window is closed.
 
     main_window_test.py <Orbelwick.exe> <generated default_window_icon_data.h> <artifacts folder>
+                        <test runtime DLL>
 
 The runtime is registered as Microsoft documents it for a per-user Evergreen install (the
-"pv" version under EdgeUpdate's client key); the web view itself comes with the runtime.
+"pv" version under EdgeUpdate's client key), with the test runtime as its client library.
 """
 
 import re
@@ -22,7 +23,7 @@ import x11_close  # noqa: E402
 EXE = Path(sys.argv[1]) if len(sys.argv) > 1 else None
 ICON_HEADER = Path(sys.argv[2]) if len(sys.argv) > 2 else None
 ARTIFACTS = Path(sys.argv[3]) if len(sys.argv) > 3 else Path(".")
-CLIENT_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+RUNTIME_DLL = Path(sys.argv[4]) if len(sys.argv) > 4 else None
 
 
 def net_wm_icons(session, window):
@@ -40,8 +41,7 @@ def net_wm_icons(session, window):
 class MainWindow(unittest.TestCase):
     def test_main_window_opens_and_closing_it_ends_with_0(self):
         with WineSession() as session:
-            added = session.wine("reg", "add", CLIENT_KEY, "/v", "pv", "/t", "REG_SZ", "/d", "120.0.2210.91", "/f")
-            self.assertEqual(added.returncode, 0, added.stderr)
+            session.install_webview2_runtime(RUNTIME_DLL)
             process = session.start(EXE, stderr=subprocess.DEVNULL)
             windows = wait_for(lambda: session.windows_named("^Orbelwick$") or process.poll() is not None, 120)
             self.assertIsNone(process.poll(), "the program ended without opening its window")
@@ -79,7 +79,7 @@ class MainWindow(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if EXE is None:
+    if RUNTIME_DLL is None:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -11,6 +11,8 @@ import time
 from pathlib import Path
 
 STEP_TIMEOUT = 300
+WEBVIEW2_CLIENT_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+RUNTIME_LOCATION = r"C:\webview2-runtime"
 WINE_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 
@@ -129,6 +131,24 @@ class WineSession:
 
     def click(self, window, x, y):
         self.x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
+
+    def install_webview2_runtime(self, dll, version="120.0.2210.91", scenario=None):
+        """Registers a per-user Evergreen runtime as Microsoft documents it ("pv" under
+        EdgeUpdate's client key) with its folder in "location", and puts the test runtime
+        `dll` where the program's runtime contract looks for the client library
+        (<location>\\<version>\\EBWebView\\x64\\EmbeddedBrowserWebView.dll). `scenario` lines
+        go to scenario.txt beside it. Returns the Linux path of the DLL's folder, where
+        the test runtime writes record.txt."""
+        for name, value in (("pv", version), ("location", RUNTIME_LOCATION)):
+            added = self.wine("reg", "add", WEBVIEW2_CLIENT_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+            if added.returncode != 0:
+                raise RuntimeError(f"wine reg add {name} failed: {added.stderr!r}")
+        folder = self.folder / "prefix" / "drive_c" / "webview2-runtime" / version / "EBWebView" / "x64"
+        folder.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(dll, folder / "EmbeddedBrowserWebView.dll")
+        if scenario is not None:
+            (folder / "scenario.txt").write_text("".join(line + "\n" for line in scenario))
+        return folder
 
     def opened_urls(self):
         return self.opened.read_text().splitlines() if self.opened.exists() else []
