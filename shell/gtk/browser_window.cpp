@@ -21,6 +21,10 @@ constexpr double zoom_step = 1.1;
 constexpr double smallest_zoom = 0.25;
 constexpr double largest_zoom = 5.0;
 
+// How long a navigation asked for by an app-origin page waits at most for that page's
+// first paint.
+constexpr guint paint_wait_limit_ms = 1000;
+
 int logical_pixels(double value)
 {
     return static_cast<int>(std::clamp(std::lround(value), 0L, static_cast<long>(largest_window_extent)));
@@ -92,6 +96,7 @@ Result<std::unique_ptr<BrowserWindow>> BrowserWindow::create(
 
 BrowserWindow::~BrowserWindow()
 {
+    forget_page();
     if (m_content_manager) {
         disconnect_all(m_content_manager.get(), this);
         webkit_user_content_manager_unregister_script_message_handler(
@@ -126,14 +131,23 @@ Result<void> BrowserWindow::build(std::string const& start_url)
     if (m_record.user_agent)
         webkit_settings_set_user_agent(settings, m_record.user_agent->c_str());
 
-    m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_environment.web_context,
-        "user-content-manager", m_content_manager.get(), "settings", settings, nullptr));
+    if (m_environment.related_view)
+        m_web_view
+            = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", m_environment.related_view,
+                "user-content-manager", m_content_manager.get(), "settings", settings, nullptr));
+    else
+        m_web_view
+            = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_environment.web_context,
+                "user-content-manager", m_content_manager.get(), "settings", settings, nullptr));
     g_object_unref(settings);
 
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_web_view));
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(m_window, "realize", G_CALLBACK(on_realize), this);
+
+    g_signal_connect(m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), this);
 
     apply_window_settings();
     connect_zoom_keys();
@@ -143,7 +157,8 @@ Result<void> BrowserWindow::build(std::string const& start_url)
     gtk_widget_show(GTK_WIDGET(m_web_view));
     if (m_record.visible)
         gtk_widget_show(GTK_WIDGET(m_window));
-    webkit_web_view_load_uri(m_web_view, start_url.c_str());
+    if (!m_environment.related_view)
+        webkit_web_view_load_uri(m_web_view, start_url.c_str());
     return {};
 }
 
@@ -355,12 +370,202 @@ void BrowserWindow::on_realize(GtkWidget*, gpointer self)
     }
 }
 
+// An app-origin page that navigates before it has been painted would never be seen on
+// WebKitGTK, unlike in other engines, which keep parsing and showing a page while the next
+// one loads. Two WebKit behaviours meet here:
+//  1. a navigation that a script schedules while its document is still loading stops that
+//     load (WebCore's NavigationScheduler), so a page that navigates from a script in its
+//     head, as the start page does at once, is left without a body;
+//  2. a navigation that starts before a page's first rendering update keeps that page from
+//     being painted at all.
+// So when an app-origin page that has not been painted yet finds itself without a body
+// because it has navigated, the navigation is held back: the page is shown once more with
+// its scripts off (it cannot navigate then), and once it has been painted (or after `paint_wait_limit_ms`,
+// e.g. for a hidden window) the held navigation goes ahead while the page stays on show.
+// This can go once WebKit keeps parsing a document whose script has started a navigation.
+namespace {
+
+// A navigation whose decision waits for a look at the page that asked for it.
+struct HeldDecision {
+    BrowserWindow* window;
+    GObjectPtr<WebKitPolicyDecision> decision;
+};
+
+// The script world of the shell's own looks at a page, out of the page's reach.
+constexpr char const* shell_script_world = "orbelwick-shell";
+
+}
+
+gboolean BrowserWindow::on_decide_policy(
+    WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self)
+{
+    try {
+        auto* window = static_cast<BrowserWindow*>(self);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !window->m_app_page_unpainted
+            || !window->m_page_watch)
+            return FALSE;
+        if (window->m_loading_quiet_copy) {
+            // The shell's own load of the page without scripts.
+            window->m_loading_quiet_copy = false;
+            return FALSE;
+        }
+        if (window->m_showing_quiet_copy) {
+            // The quiet copy runs no script of its own: this is one of its frames.
+            return FALSE;
+        }
+        // Navigation decisions do not say which frame they are for. A page whose load was
+        // stopped by its own navigation has no body: then this is that navigation.
+        auto* held = new HeldDecision { window, GObjectPtr<WebKitPolicyDecision>::retain(decision) };
+        webkit_web_view_call_async_javascript_function(view, "return document.body === null;", -1, nullptr,
+            shell_script_world, nullptr, window->m_page_watch.get(), on_body_checked, held);
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+void BrowserWindow::on_body_checked(GObject* view, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<HeldDecision> held(static_cast<HeldDecision*>(data));
+    try {
+        GError* error = nullptr;
+        JSCValue* value
+            = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        bool const cut_short = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        if (value)
+            g_object_unref(value);
+        bool const cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (error)
+            g_error_free(error);
+        // Cancelled: the page (or the window) is gone, and `held->window` may be too.
+        if (cancelled || !cut_short) {
+            webkit_policy_decision_use(held->decision.get());
+            return;
+        }
+        held->window->show_quiet_copy(held->decision.get());
+    } catch (...) {
+    }
+}
+
+void BrowserWindow::show_quiet_copy(WebKitPolicyDecision* decision)
+{
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    char const* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    char const* current = webkit_web_view_get_uri(m_web_view);
+    if (!target || !current) {
+        webkit_policy_decision_use(decision);
+        return;
+    }
+    m_held_navigation = target;
+    webkit_policy_decision_ignore(decision);
+    m_showing_quiet_copy = true;
+    m_loading_quiet_copy = true;
+    webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(m_web_view), FALSE);
+    std::string const page = current;
+    webkit_web_view_load_uri(m_web_view, page.c_str());
+}
+
+void BrowserWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self)
+{
+    try {
+        auto* window = static_cast<BrowserWindow*>(self);
+        switch (event) {
+        case WEBKIT_LOAD_STARTED:
+        case WEBKIT_LOAD_REDIRECTED:
+        case WEBKIT_LOAD_FINISHED:
+            break;
+        case WEBKIT_LOAD_COMMITTED: {
+            char const* uri = webkit_web_view_get_uri(view);
+            window->watch_new_page(uri && std::string_view(uri).starts_with(linux_app_origin() + "/"));
+            break;
+        }
+        }
+    } catch (...) {
+    }
+}
+
+void BrowserWindow::watch_new_page(bool app_page)
+{
+    forget_page();
+    m_app_page_unpainted = app_page;
+    if (!app_page)
+        return;
+    // Two animation frames in the page: by the second, the first has been rendered.
+    static constexpr char const* after_first_frame
+        = "return new Promise(function (resolve) { requestAnimationFrame(function () {"
+          " requestAnimationFrame(function () { resolve(true); }); }); });";
+    m_page_watch = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    webkit_web_view_call_async_javascript_function(m_web_view, after_first_frame, -1, nullptr,
+        shell_script_world, nullptr, m_page_watch.get(), on_paint_probe_done, this);
+    m_paint_timeout = g_timeout_add(
+        paint_wait_limit_ms,
+        [](gpointer self) -> gboolean {
+            auto* window = static_cast<BrowserWindow*>(self);
+            window->m_paint_timeout = 0;
+            try {
+                window->app_page_painted();
+            } catch (...) {
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void BrowserWindow::forget_page()
+{
+    if (m_page_watch) {
+        g_cancellable_cancel(m_page_watch.get());
+        m_page_watch.reset();
+    }
+    if (m_paint_timeout != 0) {
+        g_source_remove(m_paint_timeout);
+        m_paint_timeout = 0;
+    }
+}
+
+void BrowserWindow::on_paint_probe_done(GObject* view, GAsyncResult* result, gpointer self)
+{
+    try {
+        GError* error = nullptr;
+        JSCValue* value
+            = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value)
+            g_object_unref(value);
+        bool const cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (error)
+            g_error_free(error);
+        // A cancelled probe belongs to a page (or a window) that is gone: `self` may be too.
+        if (!cancelled)
+            static_cast<BrowserWindow*>(self)->app_page_painted();
+    } catch (...) {
+    }
+}
+
+void BrowserWindow::app_page_painted()
+{
+    if (!m_app_page_unpainted)
+        return;
+    m_app_page_unpainted = false;
+    if (m_paint_timeout != 0) {
+        g_source_remove(m_paint_timeout);
+        m_paint_timeout = 0;
+    }
+    if (!m_showing_quiet_copy)
+        return;
+    m_showing_quiet_copy = false;
+    webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(m_web_view), TRUE);
+    if (auto const target = std::exchange(m_held_navigation, std::string()); !target.empty())
+        webkit_web_view_load_uri(m_web_view, target.c_str());
+}
+
 void BrowserWindow::on_destroy(GtkWidget*, gpointer self)
 {
     try {
         auto* window = static_cast<BrowserWindow*>(self);
         disconnect_all(window->m_web_view, window);
         disconnect_all(window->m_window, window);
+        window->forget_page();
         window->m_window = nullptr;
         window->m_web_view = nullptr;
         // Last: the owner may delete the window object here.

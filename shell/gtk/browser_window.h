@@ -35,6 +35,9 @@ public:
         std::function<void(DropEvent const&)> on_drop;
         // The native window has been destroyed; the object may be deleted from here.
         std::function<void(BrowserWindow&)> on_destroyed;
+        // For a window a page opens: the opener's web view. The new web view shares its
+        // session and is loaded by WebKit, not from the start URL.
+        WebKitWebView* related_view { nullptr };
     };
 
     // Makes the window and its web view, applies the record's settings, shows it when
@@ -78,6 +81,15 @@ private:
     void connect_drag_and_drop();
 
     static void on_realize(GtkWidget* widget, gpointer self);
+    static gboolean on_decide_policy(
+        WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static void on_body_checked(GObject* view, GAsyncResult* result, gpointer held);
+    void show_quiet_copy(WebKitPolicyDecision* decision);
+    void watch_new_page(bool app_page);
+    void forget_page();
+    void app_page_painted();
+    static void on_paint_probe_done(GObject* view, GAsyncResult* result, gpointer self);
     static void on_destroy(GtkWidget* widget, gpointer self);
     static void on_script_message(
         WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
@@ -105,6 +117,16 @@ private:
     bool m_drop_pending { false };
     int m_drop_x { 0 };
     int m_drop_y { 0 };
+    // An app-origin page on show that has not been painted yet, its copy without scripts,
+    // the navigation it asked for meanwhile, and the check for its first paint (see
+    // on_decide_policy).
+    bool m_app_page_unpainted { false };
+    bool m_showing_quiet_copy { false };
+    bool m_loading_quiet_copy { false };
+    std::string m_held_navigation;
+    // Cancelled when the page on show changes or the window goes.
+    GObjectPtr<GCancellable> m_page_watch;
+    guint m_paint_timeout { 0 };
 };
 
 // The address a web view of `record` starts at: the app origin's page for an app path,

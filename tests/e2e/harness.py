@@ -4,6 +4,7 @@ way to start the program with a private home folder on a private X display.
 
 Every process and server is started and stopped by the test, on loopback only."""
 
+import errno
 import http.server
 import json
 import os
@@ -89,7 +90,7 @@ class SystemTrust:
 
     @staticmethod
     def _update():
-        subprocess.run(["update-ca-certificates", "--fresh"], check=True, timeout=120,
+        subprocess.run(["update-ca-certificates"], check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -170,12 +171,25 @@ class TestServer:
                 self.end_headers()
                 self.wfile.write(data)
 
-        self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        self._httpd = self._bind(port, Handler)
         self._httpd.daemon_threads = True
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(certificates.server_cert, certificates.server_key)
         self._httpd.socket = context.wrap_socket(self._httpd.socket, server_side=True)
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+
+    @staticmethod
+    def _bind(port, handler, patience=600):
+        """The test programs are built for this one port: when another test run holds it,
+        wait for it (for a bounded time) rather than fail."""
+        deadline = time.monotonic() + patience
+        while True:
+            try:
+                return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+            except OSError as error:
+                if error.errno != errno.EADDRINUSE or time.monotonic() > deadline:
+                    raise
+                time.sleep(1)
 
     def __enter__(self):
         self._thread.start()
