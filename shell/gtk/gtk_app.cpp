@@ -1,8 +1,8 @@
 #include "shell/gtk/gtk_app.h"
 
 #include "content/app_origin.h"
-#include "shell/commands/core_registry.h"
 #include "shell/bridge_script.h"
+#include "shell/commands/core_registry.h"
 #include "shell/gtk/data_folder.h"
 #include "shell/gtk/gtk_commands.h"
 #include "shell/gtk/scheme_responder.h"
@@ -88,6 +88,33 @@ GtkApp::GtkApp(AppContext context, std::string invocation_key)
     register_gtk_commands(registry, *this);
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
 
+    // A window a page opens: like its opener's, labelled "popup-<n>"; its pages are
+    // callers like any other, judged by their own URL and label.
+    m_page_requests = std::make_unique<PageRequests>([this](WebKitWebView* opener) -> WebKitWebView* {
+        BrowserWindow const* from = nullptr;
+        for (auto const& window : m_windows) {
+            if (window->web_view() == opener)
+                from = window.get();
+        }
+        if (!from)
+            return nullptr;
+        WindowRecord record = from->record();
+        record.label = "popup-" + std::to_string(++m_opened_windows);
+        record.parent.reset();
+        record.x.reset();
+        record.y.reset();
+        record.center = false;
+        record.maximized = false;
+        record.fullscreen = false;
+        record.visible = true;
+        std::string const label = record.label;
+        auto created = create_window(std::move(record), opener);
+        if (!created)
+            return nullptr;
+        m_openers[label] = from->label();
+        return created.value()->web_view();
+    });
+
     m_app_scheme = std::make_unique<AppScheme>(
         make_scheme_server(m_context.assets, scheme_security_of(m_context.config)));
 
@@ -166,6 +193,11 @@ void GtkApp::quit(ExitStatus status)
 
 Result<BrowserWindow*> GtkApp::create_window(WindowRecord record)
 {
+    return create_window(std::move(record), nullptr);
+}
+
+Result<BrowserWindow*> GtkApp::create_window(WindowRecord record, WebKitWebView* opener)
+{
     if (find_window(record.label))
         return Error { "a window with label `" + record.label + "` already exists" };
 
@@ -187,12 +219,14 @@ Result<BrowserWindow*> GtkApp::create_window(WindowRecord record)
             m_drop_handler(drop);
     };
     environment.on_destroyed = [this](BrowserWindow& window) { on_window_destroyed(window); };
+    environment.related_view = opener;
 
     std::string const start_url = start_url_of(record.url);
     auto created = BrowserWindow::create(std::move(record), start_url, std::move(environment));
     if (!created)
         return created.error();
     m_windows.push_back(std::move(created).value());
+    m_page_requests->attach(m_windows.back()->web_view(), opener != nullptr);
     return m_windows.back().get();
 }
 
@@ -261,8 +295,19 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
         return;
     // The caller is the top-level document of this web view: the bridge lives only there,
     // and its URL is the one WebKit reports, never one the message names.
-    char const* uri = webkit_web_view_get_uri(window.web_view());
-    std::string const label = window.label();
+    // A window a page opened shares its opener's bridge (WebKit gives related web views
+    // one user content manager), so the message may come from any window of that family:
+    // it is judged as from the least trusted of them (a remote page before an app page),
+    // and answered in all of them, where the document id picks the one that asked.
+    std::vector<BrowserWindow*> const family = family_of(window);
+    BrowserWindow* judged = &window;
+    for (BrowserWindow* member : family) {
+        char const* member_uri = webkit_web_view_get_uri(member->web_view());
+        if (!member_uri || !std::string_view(member_uri).starts_with(linux_app_origin() + "/"))
+            judged = member;
+    }
+    char const* uri = webkit_web_view_get_uri(judged->web_view());
+    std::string const label = judged->label();
     PageCall call {
         .command = std::move(message->command),
         .args = std::move(message->args),
@@ -274,9 +319,33 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
     std::optional<CallAnswer> answer = m_pipeline->handle(call);
     if (!answer)
         return;
-    // The command may have closed the window.
-    if (BrowserWindow* still_open = find_window(label))
-        still_open->evaluate_script(answer_script(message->document_id, message->call_id, *answer));
+    // The command may have closed windows.
+    std::string const script = answer_script(message->document_id, message->call_id, *answer);
+    std::vector<std::string> labels;
+    for (BrowserWindow* member : family)
+        labels.push_back(member->label());
+    for (std::string const& member_label : labels) {
+        if (BrowserWindow* still_open = find_window(member_label))
+            still_open->evaluate_script(script);
+    }
+}
+
+std::vector<BrowserWindow*> GtkApp::family_of(BrowserWindow const& window) const
+{
+    auto const root_of = [this](std::string label) {
+        for (auto found = m_openers.find(label); found != m_openers.end(); found = m_openers.find(label))
+            label = found->second;
+        return label;
+    };
+    std::string const root = root_of(window.label());
+    std::vector<BrowserWindow*> family;
+    for (BrowserWindow* member : windows()) {
+        if (root_of(member->label()) == root)
+            family.push_back(member);
+    }
+    if (family.empty())
+        family.push_back(const_cast<BrowserWindow*>(&window));
+    return family;
 }
 
 void GtkApp::on_window_destroyed(BrowserWindow& window)

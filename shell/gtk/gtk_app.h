@@ -10,6 +10,7 @@
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/browser_window.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/page_requests.h"
 #include "src/context.h"
 
 #include <gtk/gtk.h>
@@ -40,6 +41,8 @@ public:
     // Makes a window and its web view from `record`. Fails when the label is already in
     // use or the window cannot be made.
     Result<BrowserWindow*> create_window(WindowRecord record);
+    // The same for a window a page opens: its web view is related to `opener`'s.
+    Result<BrowserWindow*> create_window(WindowRecord record, WebKitWebView* opener);
 
     // Null when no open window has that label.
     BrowserWindow* find_window(std::string_view label) const;
@@ -63,6 +66,8 @@ private:
     WebKitWebContext* web_context_for(WindowRecord const& record);
     void on_page_message(BrowserWindow& window, std::string_view text);
     void on_window_destroyed(BrowserWindow& window);
+    // The open windows related to `window` through the pages that opened them, itself included.
+    std::vector<BrowserWindow*> family_of(BrowserWindow const& window) const;
 
     AppContext m_context;
     std::string m_invocation_key;
@@ -79,6 +84,12 @@ private:
     std::function<void(DropEvent const&)> m_drop_handler;
     std::optional<ExitStatus> m_exit_status;
     GMainLoop* m_loop { nullptr };
+    // New windows, downloads, devices and sign-in asked for by pages; first to go, after
+    // the windows (see ~GtkApp).
+    std::unique_ptr<PageRequests> m_page_requests;
+    unsigned m_opened_windows { 0 };
+    // The label of the window whose page opened each window a page opened.
+    std::map<std::string, std::string> m_openers;
 };
 
 }
