@@ -267,9 +267,6 @@ def main():
                     check_popup(xvfb.display, geometry, server)
                 finally:
                     x11.screenshot(xvfb.display, artifacts / "e2e-page-requests.png")
-                    if os.environ.get("DEBUGUX"):
-                        running.process.terminate()
-                        print(running.process.stderr.read().decode()[-3000:])
     print("PASS")
 
 
