@@ -12,6 +12,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orbelwick::win32 {
@@ -120,7 +121,8 @@ std::string start_url_of(WebviewUrl const& url, std::string_view app_origin)
         [app_origin](auto const& target) -> std::string {
             using Target = std::decay_t<decltype(target)>;
             if constexpr (std::is_same_v<Target, AppPath>) {
-                std::string const path = target.path.generic_string();
+                std::string path = path_to_utf8(target.path);
+                std::replace(path.begin(), path.end(), '\\', '/');
                 std::string escaped;
                 constexpr char hex[] = "0123456789ABCDEF";
                 for (unsigned char c : path) {
@@ -166,6 +168,9 @@ Win32App::Win32App(AppContext context, std::string invocation_key)
 Win32App::~Win32App()
 {
     m_shutting_down = true;
+    // Windows destroyed below must not reach their web views any more.
+    for (auto& [label, window] : m_windows)
+        window->set_on_geometry_changed(nullptr);
     m_webviews.clear();
     m_windows.clear();
 }
