@@ -731,6 +731,12 @@ void BrowserWindow::on_drag_data_received(GtkWidget* widget, GdkDragContext* con
             g_strfreev(uris);
         }
         gtk_drag_finish(context, !drop.paths.empty(), FALSE, time);
+        // The shell's diagnostic log (GLib's debug messages), which nothing shows by default.
+        std::string listing;
+        for (auto const& path : drop.paths)
+            listing += (listing.empty() ? "" : ", ") + path;
+        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "files dropped on window `%s` at (%d, %d): %s",
+            drop.window_label.c_str(), drop.x, drop.y, listing.c_str());
         if (window->m_environment.on_drop)
             window->m_environment.on_drop(drop);
     } catch (...) {

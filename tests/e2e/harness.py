@@ -236,7 +236,7 @@ class Program:
     program reads no environment variable of its own; HOME and the XDG folders only steer
     where GLib puts the user's data. There is no session bus, as on a bare X server."""
 
-    def __init__(self, executable, display, home, timeout=120):
+    def __init__(self, executable, display, home, timeout=120, extra_env=None):
         self.executable = executable
         self.timeout = timeout
         env = {
@@ -251,18 +251,50 @@ class Program:
         }
         if display is not None:
             env["DISPLAY"] = display
+        env.update(extra_env or {})
         self.env = env
         self.process = None
+        self._streams = {"stdout": [], "stderr": []}
+        self._output_changed = threading.Condition()
+        self._readers = []
 
     def __enter__(self):
         self.process = subprocess.Popen([str(self.executable)], env=self.env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, start_new_session=True)
+        for name, stream in (("stdout", self.process.stdout), ("stderr", self.process.stderr)):
+            reader = threading.Thread(target=self._read, args=(name, stream), daemon=True)
+            reader.start()
+            self._readers.append(reader)
         return self
+
+    def _read(self, name, stream):
+        for line in stream:
+            with self._output_changed:
+                self._streams[name].append(line.decode("utf-8", "replace"))
+                self._output_changed.notify_all()
+
+    def output(self, name):
+        """What the program has written so far to "stdout" or "stderr"."""
+        with self._output_changed:
+            return "".join(self._streams[name])
+
+    def wait_for_output(self, name, text, timeout):
+        """Waits until `text` has appeared on the program's stream `name`."""
+        deadline = time.monotonic() + timeout
+        with self._output_changed:
+            while text not in "".join(self._streams[name]):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    return False
+                self._output_changed.wait(timeout=min(remaining, 0.5))
+            return True
 
     def wait(self, timeout=None):
         """Waits for the end; returns (status, stdout, stderr)."""
-        out, err = self.process.communicate(timeout=timeout or self.timeout)
-        return self.process.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+        self.process.wait(timeout=timeout or self.timeout)
+        for reader in self._readers:
+            reader.join(timeout=10)
+        return self.process.returncode, self.output("stdout"), self.output("stderr")
 
     def __exit__(self, *exc):
         if self.process and self.process.poll() is None:

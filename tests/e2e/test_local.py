@@ -6,8 +6,10 @@ another origin inside the page gets no local grant.
 
 Usage: test_local.py <program> <port>"""
 
+import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -55,6 +57,48 @@ EXPECTED = {
 }
 
 
+def drop_a_file(display, work, running, server):
+    """Drags a file from another program's window onto the web view: the shell takes it
+    (its diagnostic log names the file and the point) and the page sees no drag event."""
+    dropped = work / "dropped file.txt"
+    dropped.write_text("dropped\n")
+    env = dict(x11._x_env(display), NO_AT_BRIDGE="1")
+    source = subprocess.Popen(["/usr/bin/python3", str(Path(__file__).resolve().parent / "drag_source.py"),
+                               str(dropped), "900", "100"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        source_window = x11.find_window(display, "orbelwick-e2e-drag-source", timeout=30)
+        check(source_window is not None, "the drag source did not appear")
+        sx, sy, sw, sh = x11.window_geometry(display, source_window)
+        xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True, timeout=30)
+        xdotool("mousemove", str(sx + sw // 2), str(sy + sh // 2))
+        xdotool("mousedown", "1")
+        # A pointer moving in steps, as a hand does; GTK starts the drag after a few pixels.
+        for x in range(sx + sw // 2 - 10, 390, -40):
+            xdotool("mousemove", str(x), str(sy + sh // 2 + (x % 7)))
+            time.sleep(0.05)
+        for _ in range(5):
+            xdotool("mousemove", "400", "300")
+            time.sleep(0.1)
+            xdotool("mousemove", "402", "301")
+            time.sleep(0.1)
+        xdotool("mouseup", "1")
+        # GLib writes debug messages to standard output.
+        check(running.wait_for_output("stdout", "files dropped on window `main`", 30),
+              f"the shell did not take the drop: {running.output('stdout')[-2000:]}")
+        check(str(dropped) in running.output("stdout"), "the dropped file's path was not reported")
+        # A key press after the drop: the page reports it, and any drag event it had seen
+        # before would have been reported first.
+        xdotool("mousemove", "400", "300")
+        xdotool("key", "x")
+        check(server.wait_for_report("key", 30) is not None, "the page never saw the key press")
+        seen = [name for name in ("page-dragenter", "page-dragover", "page-drop") if server.reports_named(name)]
+        check(not seen, f"the page saw drag events: {seen}")
+    finally:
+        source.terminate()
+        source.wait(timeout=30)
+
+
 def main():
     program, port = Path(sys.argv[1]), int(sys.argv[2])
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work, harness.temporary_home() as home:
@@ -62,7 +106,8 @@ def main():
         pages = {"/frame.html": ("text/html; charset=utf-8", FRAME_PAGE)}
         with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, \
                 harness.TestServer(port, certificates, pages) as server, \
-                harness.Program(program, xvfb.display, home) as running:
+                harness.Program(program, xvfb.display, home,
+                                 extra_env={"G_MESSAGES_DEBUG": "orbelwick"}) as running:
             bridge = server.wait_for_report("bridge", 90)
             check(bridge is not None, "the local test page never reported")
             check(bridge["present"] is True, "the local page has no bridge")
@@ -90,6 +135,7 @@ def main():
 
             window = x11.find_window(xvfb.display, "Orbelwick", timeout=30)
             check(window is not None, "no window titled Orbelwick")
+            drop_a_file(xvfb.display, Path(work), running, server)
             x11.request_close(xvfb.display, window)
             status, _, err = running.wait(60)
             check(status == 0, f"closing the window ended the program with {status}: {err}")
