@@ -96,7 +96,7 @@ void add_sources(CspDirectiveMap& map, std::string_view directive, std::string& 
 
 }
 
-CspDirectiveMap directive_map_of(ContentSecurityPolicy const& policy)
+CspDirectiveMap directive_map_of(ConfiguredPolicy const& policy)
 {
     if (auto const* map = std::get_if<CspDirectiveMap>(&policy))
         return *map;
@@ -147,7 +147,7 @@ std::optional<std::string> make_nonce()
     return std::to_string(value);
 }
 
-std::string apply_policy_steps(std::string& page_text, ContentSecurityPolicy const& policy,
+std::string apply_policy_steps(std::string& page_text, ConfiguredPolicy const& policy,
     AssetPolicySwitch const& policy_switch, std::span<PolicyHash const> hashes)
 {
     CspDirectiveMap map = directive_map_of(policy);

@@ -29,7 +29,7 @@ struct CspDirective {
 using CspDirectiveMap = std::vector<CspDirective>;
 
 // A policy as configured: its text ("default-src 'self'; img-src *") or a directive map.
-using ContentSecurityPolicy = std::variant<std::string, CspDirectiveMap>;
+using ConfiguredPolicy = std::variant<std::string, CspDirectiveMap>;
 
 enum class AssetPolicyFlag {
     // The server adds nonces and hashes to the configured policy.
@@ -45,7 +45,7 @@ using AssetPolicySwitch = std::variant<AssetPolicyFlag, std::vector<std::string>
 // whitespace and split at spaces; the first word names the directive, the rest are its sources;
 // a later directive of the same name replaces the earlier one in its place. Empty parts and
 // empty words (from ";;" or doubled spaces) are skipped. A map is taken unchanged.
-CspDirectiveMap directive_map_of(ContentSecurityPolicy const& policy);
+CspDirectiveMap directive_map_of(ConfiguredPolicy const& policy);
 
 // The header text: each directive as its name and its sources separated by single spaces (the
 // name alone when it has no sources), directives joined by "; ".
@@ -63,7 +63,7 @@ std::optional<std::string> make_nonce();
 // then "'nonce-N'" per nonce in order, then the hashes' sources in order. Should the random
 // source fail, the remaining placeholders stay as they are and get no nonce in the policy, so
 // the policy never allows a predictable nonce.
-std::string apply_policy_steps(std::string& page_text, ContentSecurityPolicy const& policy,
+std::string apply_policy_steps(std::string& page_text, ConfiguredPolicy const& policy,
     AssetPolicySwitch const& policy_switch, std::span<PolicyHash const> hashes);
 
 }

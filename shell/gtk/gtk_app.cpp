@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_app.h"
 
 #include "content/app_origin.h"
+#include "content/serving_policy.h"
 #include "shell/bridge_script.h"
 #include "shell/commands/core_registry.h"
 #include "shell/gtk/data_folder.h"
@@ -116,7 +117,7 @@ GtkApp::GtkApp(AppContext context, std::string invocation_key)
     });
 
     m_app_scheme = std::make_unique<AppScheme>(
-        make_scheme_server(m_context.assets, scheme_security_of(m_context.config)));
+        make_scheme_server(m_context.assets, serving_policy_of(m_context.config.app.security)));
 
     WindowIcon const& icon = m_context.default_window_icon;
     if (icon.width > 0 && icon.height > 0

@@ -1,10 +1,8 @@
 // The app-origin asset server as the WebView2 layer uses it: requests for
 // "http://orbelwick.localhost/*" answered from the asset table.
-//
-// No content header is included here (see webview2_app_origin_security.h).
 #pragma once
 
-#include "shell/win32/webview2_app_origin_security.h"
+#include "content/serving_policy.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +30,7 @@ struct AppOriginAnswer {
 // state between requests, so it may be called from any thread.
 class AppOriginServer {
 public:
-    AppOriginServer(Assets const& assets, AppOriginSecurity const& security);
+    AppOriginServer(Assets const& assets, ServingPolicy policy);
     ~AppOriginServer();
     AppOriginServer(AppOriginServer const&) = delete;
     AppOriginServer& operator=(AppOriginServer const&) = delete;
@@ -41,9 +39,8 @@ public:
     AppOriginAnswer serve(std::string_view request_url, std::string_view origin) const;
 
 private:
-    struct Policy;
     Assets const& m_assets;
-    std::unique_ptr<Policy const> m_policy;
+    ServingPolicy const m_policy;
 };
 
 }

@@ -161,8 +161,8 @@ Win32App::Win32App(AppContext context, std::string invocation_key)
     CommandRegistry registry = make_core_registry(
         std::move(info), path_environment(m_context.config.identity.identifier), m_events);
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
-    m_app_origin_server
-        = std::make_unique<AppOriginServer>(m_context.assets, app_origin_security_of(m_context.config));
+    m_app_origin_server = std::make_unique<AppOriginServer>(
+        m_context.assets, serving_policy_of(m_context.config.app.security));
 }
 
 Win32App::~Win32App()

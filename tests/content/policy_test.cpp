@@ -1,4 +1,6 @@
 #include "content/policy.h"
+#include "content/serving_policy.h"
+#include "settings/app_config.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +116,39 @@ TEST(Policy, NoncesAreDecimalSixtyFourBitNumbers)
 }
 
 }
+}
+
+namespace orbelwick {
+
+TEST(ServingPolicy, FollowsTheConfiguredSecuritySettings)
+{
+    // The shipped configuration sets nothing: pages go out untouched.
+    auto shipped = build_app_config();
+    ASSERT_TRUE(shipped);
+    ServingPolicy const none = serving_policy_of(shipped->app.security);
+    EXPECT_FALSE(none.content_security_policy);
+    EXPECT_FALSE(none.extra_response_headers);
+    EXPECT_EQ(none.asset_policy_switch, AssetPolicySwitch { AssetPolicyFlag::No });
+
+    SecurityConfig security;
+    security.csp = std::map<std::string, std::vector<std::string>> { { "default-src", { "'self'" } },
+        { "script-src", { "'self'", "https:" } } };
+    security.dangerous_disable_asset_csp_modification = std::vector<std::string> { "style-src" };
+    security.headers = std::map<std::string, std::string> { { "X-Frame-Options", "DENY" } };
+    ServingPolicy const set = serving_policy_of(security);
+    ASSERT_TRUE(set.content_security_policy);
+    EXPECT_EQ(std::get<CspDirectiveMap>(*set.content_security_policy),
+        (CspDirectiveMap { { "default-src", { "'self'" } }, { "script-src", { "'self'", "https:" } } }));
+    EXPECT_EQ(set.asset_policy_switch, AssetPolicySwitch { std::vector<std::string> { "style-src" } });
+    ASSERT_TRUE(set.extra_response_headers);
+    ASSERT_EQ(set.extra_response_headers->size(), 1u);
+    EXPECT_EQ((*set.extra_response_headers)[0].name, "X-Frame-Options");
+
+    security.csp = std::string("default-src 'self'");
+    security.dangerous_disable_asset_csp_modification = true;
+    ServingPolicy const text = serving_policy_of(security);
+    EXPECT_EQ(std::get<std::string>(*text.content_security_policy), "default-src 'self'");
+    EXPECT_EQ(text.asset_policy_switch, AssetPolicySwitch { AssetPolicyFlag::Yes });
+}
+
 }

@@ -167,7 +167,7 @@ TEST(TreeTable, PolicyStepsOnServedPages)
     TableWithHashes const hashes;
     Assets const assets(hashes.table());
     struct Case {
-        ContentSecurityPolicy policy;
+        ConfiguredPolicy policy;
         std::string header_pattern;
     };
     std::string const nonce = "'nonce-([0-9]+)'";

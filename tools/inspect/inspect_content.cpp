@@ -6,6 +6,8 @@
 #include "content/app_origin_server.h"
 #include "content/assets.h"
 #include "content/embedded_assets.h"
+#include "content/serving_policy.h"
+#include "settings/app_config.h"
 #include "tools/inspect/subcommands.h"
 
 #include <cstdio>
@@ -49,9 +51,15 @@ int serve(Args args)
             windows_app_origin().c_str(), linux_app_origin().c_str());
         return 2;
     }
-    // The program configures no content security policy and no extra headers.
+    // Served with the compiled-in security settings, as the shell serves it.
+    auto const config = build_app_config();
+    if (!config) {
+        std::fprintf(stderr, "orbelwick-inspect: %s\n", config.error().message.c_str());
+        return 1;
+    }
     Assets const assets(embedded_asset_table());
-    AppOriginResponse const response = serve_app_origin_request(assets, ServingPolicy {}, url, *origin);
+    AppOriginResponse const response
+        = serve_app_origin_request(assets, serving_policy_of(config->app.security), url, *origin);
 
     std::string head
         = "HTTP/1.1 " + std::to_string(response.status) + " " + std::string(response.reason) + "\r\n";
