@@ -2,8 +2,8 @@
 #include "shell/shell.h"
 
 #include "shell/gtk/gtk_app.h"
+#include "shell/keyed_shell.h"
 #include "src/context.h"
-#include "src/invocation_key.h"
 
 #include <gtk/gtk.h>
 
@@ -18,23 +18,13 @@ namespace {
 // The program's name as the desktop sees it (the window class when a window names none).
 constexpr char const* program_name = "orbelwick";
 
-class GtkShell final : public Shell {
+class GtkShell final : public KeyedShell {
 public:
-    explicit GtkShell(Result<std::string> invocation_key)
-        : m_invocation_key(std::move(invocation_key))
-    {
-    }
-
-    std::string_view invocation_key() const override
-    {
-        return m_invocation_key ? std::string_view(*m_invocation_key) : std::string_view();
-    }
-
     Result<ExitStatus> run(AppContext context) override
     {
-        // Without a key of its own no page call could ever be told apart from a forged one.
-        if (!m_invocation_key)
-            return Error { "could not make the invocation key: " + m_invocation_key.error().message };
+        auto key = key_for_build();
+        if (!key)
+            return key.error();
 
         g_set_prgname(program_name);
         if (!gtk_init_check(nullptr, nullptr)) {
@@ -44,19 +34,16 @@ public:
             return ExitStatus::StartupFailure;
         }
         try {
-            GtkApp app(std::move(context), *m_invocation_key);
+            GtkApp app(std::move(context), std::move(*key));
             return app.run();
         } catch (std::exception const& exception) {
             return Error { std::string("the GTK shell failed: ") + exception.what() };
         }
     }
-
-private:
-    Result<std::string> m_invocation_key;
 };
 
 }
 
-std::unique_ptr<Shell> create_default_shell() { return std::make_unique<GtkShell>(make_invocation_key()); }
+std::unique_ptr<Shell> create_default_shell() { return std::make_unique<GtkShell>(); }
 
 }

@@ -1,9 +1,9 @@
 // The Win32 backend's Shell: Win32 windows, each to be filled by a WebView2 web view.
 #include "shell/shell.h"
 
+#include "shell/keyed_shell.h"
 #include "shell/win32/win32_app.h"
 #include "src/context.h"
-#include "src/invocation_key.h"
 
 #include <objbase.h>
 #include <ole2.h>
@@ -36,41 +36,28 @@ private:
     HRESULT m_result;
 };
 
-class Win32Shell final : public Shell {
+class Win32Shell final : public KeyedShell {
 public:
-    explicit Win32Shell(Result<std::string> invocation_key)
-        : m_invocation_key(std::move(invocation_key))
-    {
-    }
-
-    std::string_view invocation_key() const override
-    {
-        return m_invocation_key ? std::string_view(*m_invocation_key) : std::string_view();
-    }
-
     Result<ExitStatus> run(AppContext context) override
     {
-        // Without a key of its own no page call could ever be told apart from a forged one.
-        if (!m_invocation_key)
-            return Error { "could not make the invocation key: " + m_invocation_key.error().message };
+        auto key = key_for_build();
+        if (!key)
+            return key.error();
         ComApartment com;
         if (FAILED(com.result()) && com.result() != RPC_E_CHANGED_MODE)
             return Error { "OleInitialize failed (HRESULT " + std::to_string(static_cast<long>(com.result()))
                 + ")" };
         try {
-            win32::Win32App app(std::move(context), *m_invocation_key);
+            win32::Win32App app(std::move(context), std::move(*key));
             return app.run();
         } catch (std::exception const& exception) {
             return Error { std::string("the Win32 shell failed: ") + exception.what() };
         }
     }
-
-private:
-    Result<std::string> m_invocation_key;
 };
 
 }
 
-std::unique_ptr<Shell> create_default_shell() { return std::make_unique<Win32Shell>(make_invocation_key()); }
+std::unique_ptr<Shell> create_default_shell() { return std::make_unique<Win32Shell>(); }
 
 }
