@@ -17,8 +17,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(1, str(Path(__file__).resolve().parent.parent / "e2e"))
 from wine_session import WineSession, wait_for  # noqa: E402
-import x11_close  # noqa: E402
+from x11 import request_close  # noqa: E402  (shared with the GTK end-to-end tests)
 
 EXE = Path(sys.argv[1]) if len(sys.argv) > 1 else None
 ICON_HEADER = Path(sys.argv[2]) if len(sys.argv) > 2 else None
@@ -70,7 +71,7 @@ class MainWindow(unittest.TestCase):
                 else:
                     self.assertEqual(argb[i] >> 24 & 0xFF, alpha, f"alpha of pixel {i}")
 
-            x11_close.request_close(session.display, window)
+            request_close(session.display, window)
             try:
                 process.wait(60)
             except subprocess.TimeoutExpired:

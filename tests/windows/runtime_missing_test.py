@@ -11,8 +11,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(1, str(Path(__file__).resolve().parent.parent / "e2e"))
 from wine_session import WineSession, wait_for  # noqa: E402
-import x11_close  # noqa: E402
+from x11 import request_close  # noqa: E402  (shared with the GTK end-to-end tests)
 
 EXE = Path(sys.argv[1]) if len(sys.argv) > 1 else None
 ARTIFACTS = Path(sys.argv[2]) if len(sys.argv) > 2 else Path(".")
@@ -87,7 +88,7 @@ class RuntimeMissingDialog(unittest.TestCase):
         process = self.session.start(EXE)
         dialog = self.wait_for_dialog(process)
         # What a window manager sends when the close box is clicked.
-        x11_close.request_close(self.session.display, dialog)
+        request_close(self.session.display, dialog)
         status, stderr = self.finish(process)
         self.assertEqual(status, 101)
         self.assertEqual(stderr, REPORT)
@@ -95,7 +96,7 @@ class RuntimeMissingDialog(unittest.TestCase):
     def test_without_standard_error_status_is_still_101(self):
         process = self.session.start(EXE, stderr=subprocess.DEVNULL, shell_prefix="exec 2>&-;")
         dialog = self.wait_for_dialog(process)
-        x11_close.request_close(self.session.display, dialog)
+        request_close(self.session.display, dialog)
         status, _ = self.finish(process)
         self.assertEqual(status, 101)
 
