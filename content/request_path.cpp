@@ -1,23 +1,9 @@
 #include "content/request_path.h"
 
+#include "base/hex_digit.h"
 #include "content/utf8_repair.h"
 
 namespace orbelwick {
-
-namespace {
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}
 
 std::string percent_decode(std::string_view text)
 {
@@ -25,8 +11,8 @@ std::string percent_decode(std::string_view text)
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int const high = hex_value(text[i + 1]);
-            int const low = hex_value(text[i + 2]);
+            int const high = hex_digit_value(text[i + 1]);
+            int const low = hex_digit_value(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 decoded += static_cast<char>(high * 16 + low);
                 i += 2;

@@ -1,5 +1,6 @@
 #include "settings/window_description.h"
 
+#include "base/hex_digit.h"
 #include "settings/window_keys.h"
 
 #include <algorithm>
@@ -206,25 +207,17 @@ public:
         if (digits.size() != 3 && digits.size() != 6 && digits.size() != 8)
             return Error { std::string(hex_color_length_message) };
         std::array<std::uint8_t, 4> rgba { 0, 0, 0, 255 };
-        auto hex = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
         for (char c : digits) {
-            if (hex(c) < 0)
+            if (hex_digit_value(c) < 0)
                 return invalid_message("\"" + std::string(text) + "\" is not a hex colour");
         }
         if (digits.size() == 3) {
             for (std::size_t i = 0; i < 3; ++i)
-                rgba[i] = static_cast<std::uint8_t>(hex(digits[i]) * 17);
+                rgba[i] = static_cast<std::uint8_t>(hex_digit_value(digits[i]) * 17);
         } else {
             for (std::size_t i = 0; i < digits.size() / 2; ++i)
-                rgba[i] = static_cast<std::uint8_t>(hex(digits[2 * i]) * 16 + hex(digits[2 * i + 1]));
+                rgba[i] = static_cast<std::uint8_t>(
+                    hex_digit_value(digits[2 * i]) * 16 + hex_digit_value(digits[2 * i + 1]));
         }
         return Color { rgba[0], rgba[1], rgba[2], rgba[3] };
     }
