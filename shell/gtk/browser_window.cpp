@@ -21,6 +21,25 @@ constexpr double zoom_step = 1.1;
 constexpr double smallest_zoom = 0.25;
 constexpr double largest_zoom = 5.0;
 
+enum class ZoomDirection {
+    In,
+    Out,
+};
+
+// One zoom step of the keyboard or the wheel, kept within the zoom bounds.
+void step_zoom(WebKitWebView* view, ZoomDirection direction)
+{
+    double const level = webkit_web_view_get_zoom_level(view);
+    switch (direction) {
+    case ZoomDirection::In:
+        webkit_web_view_set_zoom_level(view, std::min(largest_zoom, level * zoom_step));
+        return;
+    case ZoomDirection::Out:
+        webkit_web_view_set_zoom_level(view, std::max(smallest_zoom, level / zoom_step));
+        return;
+    }
+}
+
 // How long a navigation asked for by an app-origin page waits at most for that page's
 // first paint.
 constexpr guint paint_wait_limit_ms = 1000;
@@ -599,16 +618,15 @@ gboolean BrowserWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer se
         if (!window->m_record.zoom_hotkeys_enabled || !(event->state & GDK_CONTROL_MASK))
             return FALSE;
         WebKitWebView* view = window->m_web_view;
-        double const level = webkit_web_view_get_zoom_level(view);
         switch (event->keyval) {
         case GDK_KEY_plus:
         case GDK_KEY_equal:
         case GDK_KEY_KP_Add:
-            webkit_web_view_set_zoom_level(view, std::min(largest_zoom, level * zoom_step));
+            step_zoom(view, ZoomDirection::In);
             return TRUE;
         case GDK_KEY_minus:
         case GDK_KEY_KP_Subtract:
-            webkit_web_view_set_zoom_level(view, std::max(smallest_zoom, level / zoom_step));
+            step_zoom(view, ZoomDirection::Out);
             return TRUE;
         case GDK_KEY_0:
         case GDK_KEY_KP_0:
@@ -628,8 +646,6 @@ gboolean BrowserWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer se
         auto* window = static_cast<BrowserWindow*>(self);
         if (!window->m_record.zoom_hotkeys_enabled || !(event->state & GDK_CONTROL_MASK))
             return FALSE;
-        WebKitWebView* view = window->m_web_view;
-        double const level = webkit_web_view_get_zoom_level(view);
         double delta = 0;
         switch (event->direction) {
         case GDK_SCROLL_UP:
@@ -646,9 +662,9 @@ gboolean BrowserWindow::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer se
             return FALSE;
         }
         if (delta < 0)
-            webkit_web_view_set_zoom_level(view, std::min(largest_zoom, level * zoom_step));
+            step_zoom(window->m_web_view, ZoomDirection::In);
         else if (delta > 0)
-            webkit_web_view_set_zoom_level(view, std::max(smallest_zoom, level / zoom_step));
+            step_zoom(window->m_web_view, ZoomDirection::Out);
         return TRUE;
     } catch (...) {
         return FALSE;
