@@ -2,6 +2,7 @@
 
 #include "content/app_origin.h"
 #include "content/serving_policy.h"
+#include "shell/app_info_of.h"
 #include "shell/bridge_script.h"
 #include "shell/commands/core_registry.h"
 #include "shell/gtk/data_folder.h"
@@ -80,12 +81,8 @@ GtkApp::GtkApp(AppContext context, std::string invocation_key)
     , m_invocation_key(std::move(invocation_key))
     , m_events(std::make_shared<EventBus>(*this))
 {
-    AppInfo info;
-    info.name = m_context.package_info.name;
-    info.version = m_context.package_info.version.to_string();
-    info.identifier = m_context.config.identity.identifier;
     CommandRegistry registry = make_core_registry(
-        std::move(info), path_environment(m_context.config.identity.identifier), m_events);
+        app_info_of(m_context), path_environment(m_context.config.identity.identifier), m_events);
     register_gtk_commands(registry, *this);
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
 

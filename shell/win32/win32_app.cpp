@@ -1,6 +1,7 @@
 #include "shell/win32/win32_app.h"
 
 #include "content/app_origin.h"
+#include "shell/app_info_of.h"
 #include "shell/bridge_script.h"
 #include "shell/commands/core_registry.h"
 #include "shell/win32/dpi_awareness.h"
@@ -154,12 +155,8 @@ Win32App::Win32App(AppContext context, std::string invocation_key)
     , m_invocation_key(std::move(invocation_key))
     , m_events(std::make_shared<EventBus>(*this))
 {
-    AppInfo info;
-    info.name = m_context.package_info.name;
-    info.version = m_context.package_info.version.to_string();
-    info.identifier = m_context.config.identity.identifier;
     CommandRegistry registry = make_core_registry(
-        std::move(info), path_environment(m_context.config.identity.identifier), m_events);
+        app_info_of(m_context), path_environment(m_context.config.identity.identifier), m_events);
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
     m_app_origin_server = std::make_unique<AppOriginServer>(
         m_context.assets, serving_policy_of(m_context.config.app.security));

@@ -1,0 +1,18 @@
+// What the `app` command group tells pages, taken from the application context.
+#pragma once
+
+#include "shell/commands/app.h"
+#include "src/context.h"
+
+namespace orbelwick {
+
+inline AppInfo app_info_of(AppContext const& context)
+{
+    AppInfo info;
+    info.name = context.package_info.name;
+    info.version = context.package_info.version.to_string();
+    info.identifier = context.config.identity.identifier;
+    return info;
+}
+
+}
