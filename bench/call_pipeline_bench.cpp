@@ -1,6 +1,6 @@
 // The whole call pipeline for one page call: key check, caller origin, access, dispatch.
 #include "settings/authority.h"
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 #include "shell/commands/core_registry.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_targets.h"
 #include "settings/authority.h"
-#include "shell/bridge_script.h"
+#include "shell/bridge/bridge_script.h"
 #include "shell/commands/core_registry.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "shell/download_name.h"
+#include "shell/desktop/download_name.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_targets.h"
 

@@ -7,7 +7,7 @@ set(ORBELWICK_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB _fuzz_entry_sources CONFIGURE_DEPENDS ${ORBELWICK_FUZZ_DIR}/*.cpp)
 list(REMOVE_ITEM _fuzz_entry_sources ${ORBELWICK_FUZZ_DIR}/libfuzzer_main.cpp)
 
-# The bridge's message parsing and answer script (shell/bridge_script.cpp) come with
+# The bridge's message parsing and answer script (shell/bridge/bridge_script.cpp) come with
 # orbelwick_shell_core, so nothing of GTK or WebKit is linked.
 add_library(orbelwick_fuzz_entries STATIC ${_fuzz_entry_sources})
 target_include_directories(orbelwick_fuzz_entries PUBLIC ${PROJECT_SOURCE_DIR})

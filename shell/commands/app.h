@@ -1,7 +1,7 @@
 // Command group `app`: who the application is, and the page's application-event listeners.
 #pragma once
 
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 
 #include <nlohmann/json.hpp>
 

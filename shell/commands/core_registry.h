@@ -6,7 +6,7 @@
 // catalogue command ever dispatches to "not found".
 #pragma once
 
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 #include "shell/commands/app.h"
 #include "shell/commands/event.h"
 #include "shell/commands/path.h"

@@ -5,7 +5,7 @@
 // listener's handler in the listening web view.
 #pragma once
 
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 
 #include <nlohmann/json.hpp>
 

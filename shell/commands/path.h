@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 
 #include <map>
 #include <optional>

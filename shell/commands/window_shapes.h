@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/result.h"
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 
 #include <nlohmann/json.hpp>
 

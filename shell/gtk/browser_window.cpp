@@ -1,7 +1,7 @@
 #include "shell/gtk/browser_window.h"
 
 #include "content/app_origin.h"
-#include "shell/bridge_script.h"
+#include "shell/bridge/bridge_script.h"
 #include "shell/gtk/context_menu.h"
 #include "shell/gtk/failed_loads.h"
 #include "shell/gtk/history_guard.h"

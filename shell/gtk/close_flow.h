@@ -1,9 +1,9 @@
-// Closing a window on GTK (see shell/close_request.h): the window's close requests (its close
+// Closing a window on GTK (see shell/desktop/close_request.h): the window's close requests (its close
 // button, Alt+F4, the program's own) run the page's leave handler through WebKit's
 // webkit_web_view_try_close(), and the window goes on the web view's "close" signal.
 #pragma once
 
-#include "shell/close_request.h"
+#include "shell/desktop/close_request.h"
 #include "shell/gtk/signal_connection.h"
 
 #include <gtk/gtk.h>

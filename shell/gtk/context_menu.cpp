@@ -1,12 +1,12 @@
 #include "shell/gtk/context_menu.h"
 
-#include "shell/context_menu_rule.h"
+#include "shell/desktop/context_menu_rule.h"
 #include "shell/gtk/browser_window.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/history_guard.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/window_keys.h"
-#include "shell/ui_text.h"
+#include "shell/desktop/ui_text.h"
 
 #include <string>
 #include <vector>

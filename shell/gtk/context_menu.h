@@ -1,8 +1,8 @@
-// The program's context menu on WebKitGTK (see shell/context_menu_rule.h), made from WebKit's
+// The program's context menu on WebKitGTK (see shell/desktop/context_menu_rule.h), made from WebKit's
 // on its "context-menu" signal.
 #pragma once
 
-#include "shell/context_menu_rule.h"
+#include "shell/desktop/context_menu_rule.h"
 
 #include <webkit2/webkit2.h>
 

@@ -2,7 +2,7 @@
 // asked of the user in a dialog for the hosted application's pages, refused for all others.
 #pragma once
 
-#include "shell/device_permissions_policy.h"
+#include "shell/desktop/device_permissions_policy.h"
 
 #include <webkit2/webkit2.h>
 
@@ -23,7 +23,7 @@ public:
     // hosted application's, when the request is for anything but the devices above, or when
     // the user has already answered for every device it names; otherwise after the user
     // answers a modal dialog. Answers are kept per (origin, device) until the process ends
-    // (the decision and the texts are every backend's: shell/device_permissions_policy.h).
+    // (the decision and the texts are every backend's: shell/desktop/device_permissions_policy.h).
     void decide(WebKitWebView* view, WebKitPermissionRequest* request);
 
 private:

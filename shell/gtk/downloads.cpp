@@ -1,6 +1,6 @@
 #include "shell/gtk/downloads.h"
 
-#include "shell/download_name.h"
+#include "shell/desktop/download_name.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/download_conversions.h"
 #include "shell/gtk/download_notice.h"

@@ -1,10 +1,10 @@
 #include "shell/gtk/failed_loads.h"
 
-#include "shell/failure_pages.h"
+#include "shell/desktop/failure_pages.h"
 #include "shell/gtk/network_watch.h"
 #include "shell/gtk/sign_in_prompt.h"
 #include "shell/gtk/web_origin.h"
-#include "shell/retry_schedule.h"
+#include "shell/desktop/retry_schedule.h"
 
 #include <chrono>
 #include <memory>

@@ -2,7 +2,7 @@
 // WebKit's, and for the hosted application's pages, coming back by itself.
 #pragma once
 
-#include "shell/load_failure.h"
+#include "shell/desktop/load_failure.h"
 
 #include <glib.h>
 #include <webkit2/webkit2.h>

@@ -3,15 +3,15 @@
 #include "content/app_origin.h"
 #include "content/serving_policy.h"
 #include "shell/app_info_of.h"
-#include "shell/bridge_script.h"
-#include "shell/caller_origin.h"
+#include "shell/bridge/bridge_script.h"
+#include "shell/bridge/caller_origin.h"
 #include "shell/commands/core_registry.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/data_folder.h"
 #include "shell/gtk/gtk_commands.h"
 #include "shell/gtk/scheme_responder.h"
 #include "shell/gtk/window_icons.h"
-#include "shell/page_window.h"
+#include "shell/desktop/page_window.h"
 
 #include <cstdio>
 #include <filesystem>

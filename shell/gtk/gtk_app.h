@@ -6,7 +6,7 @@
 #include "base/exit_status.h"
 #include "base/result.h"
 #include "context/context.h"
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 #include "shell/commands/event.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/browser_window.h"

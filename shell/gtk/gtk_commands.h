@@ -1,7 +1,7 @@
 // Command groups `window` and `webview` on GTK: answered from the real windows and web views.
 #pragma once
 
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 
 namespace orbelwick {
 

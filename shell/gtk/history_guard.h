@@ -1,9 +1,9 @@
-// The window's history on WebKitGTK, held to the history rule (shell/history_rule.h): no
+// The window's history on WebKitGTK, held to the history rule (shell/desktop/history_rule.h): no
 // back or forward navigation lands on the start page, whoever asks for it.
 #pragma once
 
-#include "shell/context_menu_rule.h"
-#include "shell/history_rule.h"
+#include "shell/desktop/context_menu_rule.h"
+#include "shell/desktop/history_rule.h"
 
 #include <webkit2/webkit2.h>
 

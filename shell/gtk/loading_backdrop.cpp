@@ -1,8 +1,8 @@
 #include "shell/gtk/loading_backdrop.h"
 
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/history_rule.h"
-#include "shell/loading_backdrop.h"
+#include "shell/desktop/history_rule.h"
+#include "shell/desktop/loading_backdrop.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-// The loading backdrop on GTK (see shell/loading_backdrop.h): the window's CSS background and
+// The loading backdrop on GTK (see shell/desktop/loading_backdrop.h): the window's CSS background and
 // the web view's background colour, from the window's first frame until its first site page.
 #pragma once
 

@@ -1,9 +1,9 @@
 // The navigation guard on WebKitGTK: navigations of a web view and its frames, redirects
 // and new windows to loopback are refused before WebKit sends any request
-// (shell/navigation_guard.h decides).
+// (shell/desktop/navigation_guard.h decides).
 #pragma once
 
-#include "shell/navigation_guard.h"
+#include "shell/desktop/navigation_guard.h"
 
 #include <webkit2/webkit2.h>
 

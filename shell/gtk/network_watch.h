@@ -2,7 +2,7 @@
 // NetworkManager or the desktop portal, whichever GIO picks).
 #pragma once
 
-#include "shell/load_failure.h"
+#include "shell/desktop/load_failure.h"
 
 #include <gio/gio.h>
 

@@ -2,7 +2,7 @@
 
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
-#include "shell/ui_text.h"
+#include "shell/desktop/ui_text.h"
 
 #include <gtk/gtk.h>
 

@@ -1,6 +1,6 @@
 #include "shell/gtk/sign_in_prompt.h"
 
-#include "shell/failure_pages.h"
+#include "shell/desktop/failure_pages.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/web_origin.h"
 

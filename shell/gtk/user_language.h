@@ -1,7 +1,7 @@
-// The language of the program's own words on this system (see shell/ui_text.h).
+// The language of the program's own words on this system (see shell/desktop/ui_text.h).
 #pragma once
 
-#include "shell/ui_text.h"
+#include "shell/desktop/ui_text.h"
 
 namespace orbelwick {
 

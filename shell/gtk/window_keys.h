@@ -1,9 +1,9 @@
 // The window's keys and extra mouse buttons on GTK: GDK's key and button events named in the
-// terms of the shortcut table (shell/window_shortcuts.h), and the zoom step they share with
+// terms of the shortcut table (shell/desktop/window_shortcuts.h), and the zoom step they share with
 // the mouse wheel.
 #pragma once
 
-#include "shell/window_shortcuts.h"
+#include "shell/desktop/window_shortcuts.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,6 +1,6 @@
 #include "shell/win32/hosted_site.h"
 
-#include "shell/site_origin.h"
+#include "shell/desktop/site_origin.h"
 
 #ifndef ORBELWICK_HOSTED_HOST
 #    error "the build names the hosted host in ORBELWICK_HOSTED_HOST"

@@ -1,6 +1,6 @@
 #include "shell/win32/native_window.h"
 
-#include "shell/loading_backdrop.h"
+#include "shell/desktop/loading_backdrop.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/wide_text.h"
 

@@ -92,7 +92,7 @@ private:
     WindowRecord m_record;
     WindowHandle m_hwnd;
     BrushHandle m_background;
-    // The loading screen's colour until the first site page (see shell/loading_backdrop.h).
+    // The loading screen's colour until the first site page (see shell/desktop/loading_backdrop.h).
     BrushHandle m_loading_backdrop;
     HICON m_fallback_icon { nullptr };
     WindowIcons m_icons;

@@ -2,7 +2,7 @@
 // and its ConnectivityChanged events).
 #pragma once
 
-#include "shell/load_failure.h"
+#include "shell/desktop/load_failure.h"
 #include "shell/win32/webview2_com.h"
 
 #include <ocidl.h>

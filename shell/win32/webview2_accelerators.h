@@ -1,4 +1,4 @@
-// The window's keys on WebView2 (see shell/window_shortcuts.h), from the controller's
+// The window's keys on WebView2 (see shell/desktop/window_shortcuts.h), from the controller's
 // AcceleratorKeyPressed: the runtime reports there every key pressed with Ctrl or Alt held and
 // every key that types no character, before it acts on the key itself. The keys of the
 // table are taken from it and carried out by the window; zoom keys stay the runtime's, which
@@ -11,7 +11,7 @@
 
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
-#include "shell/window_shortcuts.h"
+#include "shell/desktop/window_shortcuts.h"
 
 #include <functional>
 #include <memory>

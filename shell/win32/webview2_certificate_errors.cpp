@@ -1,6 +1,6 @@
 #include "shell/win32/webview2_certificate_errors.h"
 
-#include "shell/failure_pages.h"
+#include "shell/desktop/failure_pages.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/wide_text.h"
 

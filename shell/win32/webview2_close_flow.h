@@ -1,4 +1,4 @@
-// Closing a window on WebView2 (see shell/close_request.h). WebView2 has no call that runs a
+// Closing a window on WebView2 (see shell/desktop/close_request.h). WebView2 has no call that runs a
 // page's leave handler by itself, but every navigation away from a page runs it first, and
 // only a navigation the page lets go reaches NavigationStarting. So a close request navigates
 // the web view to a page of the program's own origin that is never loaded (the navigation is
@@ -15,7 +15,7 @@
 // by their pages.
 #pragma once
 
-#include "shell/close_request.h"
+#include "shell/desktop/close_request.h"
 #include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"

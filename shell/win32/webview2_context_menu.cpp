@@ -1,7 +1,7 @@
 #include "shell/win32/webview2_context_menu.h"
 
-#include "shell/context_menu_rule.h"
-#include "shell/ui_text.h"
+#include "shell/desktop/context_menu_rule.h"
+#include "shell/desktop/ui_text.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"

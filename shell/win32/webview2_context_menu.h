@@ -1,4 +1,4 @@
-// The program's context menu on WebView2 (see shell/context_menu_rule.h), made from the
+// The program's context menu on WebView2 (see shell/desktop/context_menu_rule.h), made from the
 // runtime's on ContextMenuRequested (ICoreWebView2_11): the runtime's items are told apart by
 // their names (the English label in lower camel case, "saveImageAs"), those the rule keeps
 // stay, and the program's own Back, Forward, Reload and Print are items of its own
@@ -10,11 +10,11 @@
 // where the developer tools are).
 #pragma once
 
-#include "shell/context_menu_rule.h"
+#include "shell/desktop/context_menu_rule.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/webview2_history.h"
-#include "shell/window_shortcuts.h"
+#include "shell/desktop/window_shortcuts.h"
 
 #include <cstdint>
 #include <functional>

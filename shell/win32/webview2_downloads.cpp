@@ -1,6 +1,6 @@
 #include "shell/win32/webview2_downloads.h"
 
-#include "shell/download_name.h"
+#include "shell/desktop/download_name.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/module_path.h"
 #include "shell/win32/wide_text.h"

@@ -1,5 +1,5 @@
 // Downloads started by pages: saved into the user's Downloads folder under a safe name that
-// is not in use yet (the same names as on every backend, shell/download_name.h, made fit
+// is not in use yet (the same names as on every backend, shell/desktop/download_name.h, made fit
 // for Windows file names). The runtime's own download list still shows progress.
 #pragma once
 

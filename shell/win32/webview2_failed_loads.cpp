@@ -1,8 +1,8 @@
 #include "shell/win32/webview2_failed_loads.h"
 
 #include "content/app_origin.h"
-#include "shell/failure_pages.h"
-#include "shell/site_origin.h"
+#include "shell/desktop/failure_pages.h"
+#include "shell/desktop/site_origin.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/wide_text.h"

@@ -4,8 +4,8 @@
 // RetrySchedule); this file reads the runtime's events for it.
 #pragma once
 
-#include "shell/load_failure.h"
-#include "shell/retry_schedule.h"
+#include "shell/desktop/load_failure.h"
+#include "shell/desktop/retry_schedule.h"
 #include "shell/win32/network_change_watch.h"
 #include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_api.h"

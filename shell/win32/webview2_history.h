@@ -1,4 +1,4 @@
-// The web view's history on WebView2, held to the history rule (shell/history_rule.h) for
+// The web view's history on WebView2, held to the history rule (shell/desktop/history_rule.h) for
 // the program's own Back and Forward (keys and menu). WebView2 has no call that lists the
 // history, so it is read through the DevTools protocol (Page.getNavigationHistory, which
 // works whether or not the user may open the developer tools) and Back and Forward go straight
@@ -8,7 +8,7 @@
 // (webview2_navigation_guard.h).
 #pragma once
 
-#include "shell/history_rule.h"
+#include "shell/desktop/history_rule.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 

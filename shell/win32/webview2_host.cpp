@@ -1,7 +1,7 @@
 #include "shell/win32/webview2_host.h"
 
-#include "shell/bridge_script.h"
-#include "shell/loading_backdrop.h"
+#include "shell/bridge/bridge_script.h"
+#include "shell/desktop/loading_backdrop.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/webview2_downloads.h"

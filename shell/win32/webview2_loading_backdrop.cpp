@@ -1,6 +1,6 @@
 #include "shell/win32/webview2_loading_backdrop.h"
 
-#include "shell/history_rule.h"
+#include "shell/desktop/history_rule.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/wide_text.h"
 

@@ -1,4 +1,4 @@
-// The loading backdrop on WebView2 (see shell/loading_backdrop.h): the controller's default
+// The loading backdrop on WebView2 (see shell/desktop/loading_backdrop.h): the controller's default
 // background colour (ICoreWebView2Controller2, on the runtimes that have it), set before the
 // web view is first shown, holds the loading screen's colour until the content of the first
 // page that is not the start page begins to load (ContentLoading; the runtime's own error page

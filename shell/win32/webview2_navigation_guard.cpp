@@ -1,6 +1,6 @@
 #include "shell/win32/webview2_navigation_guard.h"
 
-#include "shell/history_rule.h"
+#include "shell/desktop/history_rule.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/wide_text.h"
 

@@ -1,11 +1,11 @@
 // Where a WebView2 web view and its frames may go. The core decides: nowhere on this
-// machine's loopback but the program's own origins (shell/navigation_guard.h), and never back
-// or forward onto the start page (shell/history_rule.h). This file only reads the runtime's
+// machine's loopback but the program's own origins (shell/desktop/navigation_guard.h), and never back
+// or forward onto the start page (shell/desktop/history_rule.h). This file only reads the runtime's
 // NavigationStarting and FrameNavigationStarting events for it and cancels what the core
 // refuses; new windows are judged by decide_new_window() (webview2_new_windows.h).
 #pragma once
 
-#include "shell/navigation_guard.h"
+#include "shell/desktop/navigation_guard.h"
 #include "shell/win32/webview2_api.h"
 
 #include <optional>

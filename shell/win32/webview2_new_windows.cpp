@@ -1,8 +1,8 @@
 #include "shell/win32/webview2_new_windows.h"
 
 #include "content/app_origin.h"
-#include "shell/navigation_guard.h"
-#include "shell/site_origin.h"
+#include "shell/desktop/navigation_guard.h"
+#include "shell/desktop/site_origin.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/wide_text.h"
 

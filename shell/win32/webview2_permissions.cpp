@@ -1,6 +1,6 @@
 #include "shell/win32/webview2_permissions.h"
 
-#include "shell/site_origin.h"
+#include "shell/desktop/site_origin.h"
 #include "shell/win32/task_dialog.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/wide_text.h"

@@ -1,10 +1,10 @@
 // Pages' requests for devices (PermissionRequested): decided as on every backend
-// (shell/device_permissions_policy.h): only the hosted application's pages may ask, the
+// (shell/desktop/device_permissions_policy.h): only the hosted application's pages may ask, the
 // user answers a dialog of ours that names the site, and the answer is kept per origin and
 // device until the program ends. Requests for anything else are refused.
 #pragma once
 
-#include "shell/device_permissions_policy.h"
+#include "shell/desktop/device_permissions_policy.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 

@@ -1,8 +1,8 @@
 #include "shell/win32/webview2_script_dialogs.h"
 
 #include "settings/url.h"
-#include "shell/site_origin.h"
-#include "shell/ui_text.h"
+#include "shell/desktop/site_origin.h"
+#include "shell/desktop/ui_text.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/prompt_dialog.h"
 #include "shell/win32/task_dialog.h"

@@ -2,9 +2,9 @@
 
 #include "content/app_origin.h"
 #include "shell/app_info_of.h"
-#include "shell/bridge_script.h"
+#include "shell/bridge/bridge_script.h"
 #include "shell/commands/core_registry.h"
-#include "shell/page_window.h"
+#include "shell/desktop/page_window.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/module_path.h"

@@ -5,7 +5,7 @@
 #include "base/exit_status.h"
 #include "base/result.h"
 #include "context/context.h"
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 #include "shell/commands/event.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/native_window.h"

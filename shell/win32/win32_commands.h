@@ -2,7 +2,7 @@
 // views, shaped as on every backend (shell/commands/window_shapes.h).
 #pragma once
 
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 
 namespace orbelwick::win32 {
 

@@ -1,6 +1,6 @@
 // The GTK shell's bridge script, run in JavaScriptCore (the engine WebKitGTK runs pages
 // in) with a stand-in for WebKit's message handler; and the messages that cross it.
-#include "shell/bridge_script.h"
+#include "shell/bridge/bridge_script.h"
 
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>

@@ -52,7 +52,7 @@ ELSEWHERE = "https://example.org/elsewhere"
 # A port on which some other program might listen on loopback.
 LOOPBACK_PORT = 8123
 LOOPBACK = f"http://orbelwick.localhost:{LOOPBACK_PORT}/"
-# How long a page may take to answer a close request (shell/close_request.h).
+# How long a page may take to answer a close request (shell/desktop/close_request.h).
 page_close_answer_limit_s = 3
 ALONE = r"C:\alone\Orbelwick.exe"
 TARGET_VERSION = "101.0.1210.39"

@@ -3,7 +3,7 @@
 #include "tools/inspect/subcommands.h"
 
 #include "settings/authority.h"
-#include "shell/call_pipeline.h"
+#include "shell/bridge/call_pipeline.h"
 #include "shell/commands/core_registry.h"
 
 #include <cstdio>

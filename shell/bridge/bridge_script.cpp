@@ -1,0 +1,277 @@
+#include "shell/bridge/bridge_script.h"
+
+#include <utility>
+
+namespace orbelwick {
+
+namespace {
+
+// JSON text that is also a valid JavaScript literal: ASCII only, invalid UTF-8 replaced.
+std::string js_literal(nlohmann::json const& value)
+{
+    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+// Built-ins are captured when the script runs, before any page script could replace them.
+constexpr std::string_view webkit_channel = R"js((function () {
+    "use strict";
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    var channel = handlers && handlers.orbelwick;
+    if (!channel || Object.prototype.hasOwnProperty.call(window, "__ORBELWICK__"))
+        return;
+)js";
+
+// WebView2 runs document-created scripts in every frame: sub-frames get no bridge.
+constexpr std::string_view webview2_channel = R"js((function () {
+    "use strict";
+    var channel = window.chrome && window.chrome.webview;
+    if (!channel || window.top !== window || Object.prototype.hasOwnProperty.call(window, "__ORBELWICK__"))
+        return;
+)js";
+
+constexpr std::string_view bridge_script_head = R"js(    var post = channel.postMessage.bind(channel);
+    var stringify = JSON.stringify;
+    var Promise_ = Promise;
+    var pending = new Map();
+    var pendingGet = Map.prototype.get.bind(pending);
+    var pendingSet = Map.prototype.set.bind(pending);
+    var pendingDelete = Map.prototype.delete.bind(pending);
+    var words = new Uint32Array(4);
+    crypto.getRandomValues(words);
+    var documentId = Array.prototype.join.call(words, "-");
+    var nextId = 1;
+    var callbacks = new Map();
+    var callbacksGet = Map.prototype.get.bind(callbacks);
+    var callbacksSet = Map.prototype.set.bind(callbacks);
+    var callbacksDelete = Map.prototype.delete.bind(callbacks);
+    var nextCallback = 1;
+    var key = )js";
+
+constexpr std::string_view bridge_script_tail = R"js(;
+    function invoke(cmd, args) {
+        return new Promise_(function (resolve, reject) {
+            var argsText;
+            try {
+                argsText = stringify(args === undefined ? {} : args);
+            } catch (error) {
+                reject(error);
+                return;
+            }
+            if (argsText === undefined)
+                argsText = "null";
+            var id = nextId++;
+            pendingSet(id, [resolve, reject]);
+            post('{"cmd":' + stringify(String(cmd)) + ',"args":' + argsText + ',"key":' + stringify(key)
+                + ',"doc":' + stringify(documentId) + ',"id":' + id + "}");
+        });
+    }
+    function answer(doc, id, ok, payload) {
+        if (doc !== documentId)
+            return;
+        var entry = pendingGet(id);
+        if (!entry)
+            return;
+        pendingDelete(id);
+        (ok ? entry[0] : entry[1])(payload);
+    }
+    function transformCallback(callback, once) {
+        var id = nextCallback++;
+        callbacksSet(id, [callback, once === true]);
+        return id;
+    }
+    function unregisterCallback(id) {
+        callbacksDelete(id);
+    }
+    function runCallback(id, payload, doc) {
+        // A callback named for a document runs only there: ids restart in every document.
+        if (doc !== undefined && doc !== documentId)
+            return;
+        var entry = callbacksGet(id);
+        if (!entry)
+            return;
+        if (entry[1])
+            callbacksDelete(id);
+        entry[0](payload);
+    }
+)js";
+
+// WebView2 answers arrive as web messages (PostWebMessageAsJson).
+constexpr std::string_view webview2_answers = R"js(    channel.addEventListener("message", function (event) {
+        var data = event.data;
+        if (!data || typeof data !== "object")
+            return;
+        if (data.kind === "answer")
+            answer(data.doc, data.id, data.ok === true, data.payload);
+        else if (data.kind === "callback")
+            runCallback(data.callback, data.payload, data.doc);
+    });
+)js";
+
+constexpr std::string_view bridge_script_end = R"js(    Object.defineProperty(window, "__ORBELWICK__", {
+        value: Object.freeze({
+            invoke: invoke,
+            transformCallback: transformCallback,
+            unregisterCallback: unregisterCallback,
+            answer: answer,
+            runCallback: runCallback,
+        }),
+        enumerable: false,
+        writable: false,
+        configurable: false,
+    });
+})();
+)js";
+
+}
+
+std::string bridge_script(std::string_view invocation_key, BridgeTransport transport)
+{
+    std::string script;
+    switch (transport) {
+    case BridgeTransport::WebKit:
+        script.append(webkit_channel);
+        break;
+    case BridgeTransport::WebView2:
+        script.append(webview2_channel);
+        break;
+    }
+    script.append(bridge_script_head);
+    script.append(js_literal(std::string(invocation_key)));
+    script.append(bridge_script_tail);
+    if (transport == BridgeTransport::WebView2)
+        script.append(webview2_answers);
+    script.append(bridge_script_end);
+    return script;
+}
+
+bool json_nesting_within(std::string_view text, std::size_t limit)
+{
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char const c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            in_string = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return false;
+            break;
+        case ']':
+        case '}':
+            // An unbalanced close is the parser's to refuse; it must not hide later depth.
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+std::optional<BridgeMessage> parse_bridge_message(std::string_view text)
+{
+    // Bounded before anything is built: a page could otherwise post text whose parsing,
+    // copying or printing takes all memory or (by recursion) the whole stack.
+    if (text.size() > longest_bridge_message || !json_nesting_within(text, deepest_bridge_message_nesting))
+        return std::nullopt;
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    auto const command = parsed.find("cmd");
+    auto const key = parsed.find("key");
+    auto const document = parsed.find("doc");
+    auto const id = parsed.find("id");
+    if (command == parsed.end() || !command->is_string() || key == parsed.end() || !key->is_string()
+        || document == parsed.end() || !document->is_string() || id == parsed.end()
+        || !id->is_number_unsigned())
+        return std::nullopt;
+
+    BridgeMessage message;
+    message.command = command->get<std::string>();
+    message.invocation_key = key->get<std::string>();
+    message.document_id = document->get<std::string>();
+    message.call_id = id->get<std::uint64_t>();
+    if (auto const args = parsed.find("args"); args != parsed.end())
+        message.args = std::move(*args);
+    else
+        message.args = nlohmann::json::object();
+    return message;
+}
+
+std::string callback_script(std::uint32_t callback_id, nlohmann::json const& payload)
+{
+    return callback_script({}, callback_id, payload);
+}
+
+std::string callback_script(
+    std::string_view document_id, std::uint32_t callback_id, nlohmann::json const& payload)
+{
+    std::string script = "(function(b){if(b&&b.runCallback)b.runCallback(";
+    script += std::to_string(callback_id);
+    script += ',';
+    script += js_literal(payload);
+    if (!document_id.empty()) {
+        script += ',';
+        script += js_literal(std::string(document_id));
+    }
+    script += ");})(window.__ORBELWICK__);";
+    return script;
+}
+
+std::string answer_script(std::string_view document_id, std::uint64_t call_id, CallAnswer const& answer)
+{
+    bool const ok = answer.kind == CallAnswer::Kind::Value;
+    std::string script = "(function(b){if(b&&b.answer)b.answer(";
+    script += js_literal(std::string(document_id));
+    script += ',';
+    script += std::to_string(call_id);
+    script += ok ? ",true," : ",false,";
+    script += js_literal(answer.payload);
+    script += ");})(window.__ORBELWICK__);";
+    return script;
+}
+
+std::string answer_message(std::string_view document_id, std::uint64_t call_id, CallAnswer const& answer)
+{
+    nlohmann::json const message {
+        { "kind", "answer" },
+        { "doc", std::string(document_id) },
+        { "id", call_id },
+        { "ok", answer.kind == CallAnswer::Kind::Value },
+        { "payload", answer.payload },
+    };
+    return js_literal(message);
+}
+
+std::string callback_message(std::uint32_t callback_id, nlohmann::json const& payload)
+{
+    return callback_message({}, callback_id, payload);
+}
+
+std::string callback_message(
+    std::string_view document_id, std::uint32_t callback_id, nlohmann::json const& payload)
+{
+    nlohmann::json message {
+        { "kind", "callback" },
+        { "callback", callback_id },
+        { "payload", payload },
+    };
+    if (!document_id.empty())
+        message["doc"] = std::string(document_id);
+    return js_literal(message);
+}
+
+}

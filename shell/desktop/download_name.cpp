@@ -1,0 +1,170 @@
+#include "shell/desktop/download_name.h"
+
+namespace orbelwick {
+
+namespace {
+
+constexpr std::string_view fallback_name = "download";
+// An extension up to this long (with its dot) is kept when a long name is cut.
+constexpr std::size_t longest_kept_extension = 16;
+
+// The length of the well-formed UTF-8 sequence at the start of `text` (RFC 3629 section 4),
+// or 0 when it is not one.
+std::size_t utf8_sequence_length(std::string_view text)
+{
+    auto const byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char const lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    if (byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// The code point of a well-formed UTF-8 sequence of `length` bytes.
+char32_t code_point_of(std::string_view sequence, std::size_t length)
+{
+    auto const byte
+        = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
+    switch (length) {
+    case 1:
+        return byte(0);
+    case 2:
+        return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3:
+        return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default:
+        return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6)
+            | (byte(3) & 0x3F);
+    }
+}
+
+struct CodePointRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Characters a name loses: controls, and the invisible format characters that change how
+// the rest of a name reads, above all the bidirectional ones ("invoice\u202Efdp.exe" shows
+// as "invoiceexe.pdf").
+constexpr CodePointRange dropped_characters[] = {
+    { 0x0000, 0x001F }, // C0 controls
+    { 0x007F, 0x009F }, // DEL and C1 controls
+    { 0x061C, 0x061C }, // Arabic letter mark
+    { 0x200B, 0x200F }, // zero-width space, joiners, left-to-right and right-to-left marks
+    { 0x2028, 0x2029 }, // line and paragraph separators
+    { 0x202A, 0x202E }, // bidirectional embeddings and overrides
+    { 0x2060, 0x2064 }, // word joiner and invisible operators
+    { 0x2066, 0x206F }, // bidirectional isolates and deprecated format characters
+    { 0xFEFF, 0xFEFF }, // zero-width no-break space (byte order mark)
+};
+
+bool is_dropped(char32_t code_point)
+{
+    for (auto const& range : dropped_characters) {
+        if (code_point >= range.first && code_point <= range.last)
+            return true;
+    }
+    return false;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The longest prefix of `text` (well-formed UTF-8) of at most `limit` bytes that ends on a
+// character boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+}
+
+std::string safe_download_name(std::string_view suggested)
+{
+    // Only the last path component, whichever separator the sender used.
+    if (auto const slash = suggested.find_last_of("/\\"); slash != std::string_view::npos)
+        suggested.remove_prefix(slash + 1);
+
+    std::string name;
+    name.reserve(suggested.size());
+    while (!suggested.empty()) {
+        std::size_t const length = utf8_sequence_length(suggested);
+        if (length == 0) {
+            name.push_back('_');
+            suggested.remove_prefix(1);
+            continue;
+        }
+        if (!is_dropped(code_point_of(suggested, length)))
+            name.append(suggested.substr(0, length));
+        suggested.remove_prefix(length);
+    }
+
+    // No hidden files, no names that are only dots, no blanks around the name.
+    std::size_t first = 0;
+    while (first < name.size() && (name[first] == '.' || is_blank(name[first])))
+        ++first;
+    name.erase(0, first);
+    while (!name.empty() && is_blank(name.back()))
+        name.pop_back();
+    if (name.empty())
+        return std::string(fallback_name);
+
+    if (name.size() > longest_download_name) {
+        std::string_view const whole = name;
+        std::string_view extension;
+        if (auto const dot = whole.rfind('.');
+            dot != std::string_view::npos && dot > 0 && whole.size() - dot <= longest_kept_extension)
+            extension = whole.substr(dot);
+        std::string_view const stem = whole.substr(0, whole.size() - extension.size());
+        std::string cut(utf8_prefix(stem, longest_download_name - extension.size()));
+        while (!cut.empty() && is_blank(cut.back()))
+            cut.pop_back();
+        cut.append(extension);
+        return cut;
+    }
+    return name;
+}
+
+std::string numbered_download_name(std::string_view name, unsigned number)
+{
+    if (number == 0)
+        return std::string(name);
+    std::string const suffix = " (" + std::to_string(number) + ")";
+    auto const dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::string(name) + suffix;
+    return std::string(name.substr(0, dot)) + suffix + std::string(name.substr(dot));
+}
+
+}

@@ -1,0 +1,202 @@
+#include "shell/desktop/navigation_guard.h"
+
+#include "settings/url.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orbelwick {
+
+namespace {
+
+// Names that hosts files give the loopback addresses (Debian's and others'); any name
+// ending in ".localhost" is loopback as well (RFC 6761 section 6.3).
+constexpr std::array<std::string_view, 8> loopback_names = {
+    "localhost",
+    "localhost.localdomain",
+    "localhost4",
+    "localhost4.localdomain4",
+    "localhost6",
+    "localhost6.localdomain6",
+    "ip6-localhost",
+    "ip6-loopback",
+};
+
+constexpr std::string_view localhost_suffix = ".localhost";
+
+std::string ascii_lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// A dotted-decimal IPv4 address as URLs write it after parsing ("127.0.0.1").
+std::optional<std::array<unsigned, 4>> dotted_ipv4(std::string_view text)
+{
+    std::array<unsigned, 4> parts {};
+    std::size_t part = 0;
+    std::size_t digits = 0;
+    for (char c : text) {
+        if (c == '.') {
+            if (digits == 0 || ++part == parts.size())
+                return std::nullopt;
+            digits = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 3)
+            return std::nullopt;
+        parts[part] = parts[part] * 10 + static_cast<unsigned>(c - '0');
+        if (parts[part] > 255)
+            return std::nullopt;
+    }
+    if (digits == 0 || part != parts.size() - 1)
+        return std::nullopt;
+    return parts;
+}
+
+// 127.0.0.0/8 reaches this machine, and so, on common systems, does "this network"
+// 0.0.0.0/8.
+bool is_loopback_ipv4(std::uint32_t address)
+{
+    std::uint32_t const first = address >> 24;
+    return first == 127 || first == 0;
+}
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Hex pieces separated by ":" ("1:ab:ffff"), appended to `pieces` from `count` on; the
+// empty text has none. False for anything else or beyond eight pieces.
+bool read_ipv6_pieces(std::string_view text, std::array<std::uint16_t, 8>& pieces, std::size_t& count)
+{
+    if (text.empty())
+        return true;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t const end = std::min(text.find(':', start), text.size());
+        std::string_view const piece = text.substr(start, end - start);
+        if (piece.empty() || piece.size() > 4 || count == pieces.size())
+            return false;
+        unsigned value = 0;
+        for (char c : piece) {
+            int const digit = hex_digit(c);
+            if (digit < 0)
+                return false;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        pieces[count++] = static_cast<std::uint16_t>(value);
+        if (end == text.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+// The eight pieces of an IPv6 address in the form URLs write it in (hex pieces, at most
+// one "::", no dotted tail), given without its brackets.
+std::optional<std::array<std::uint16_t, 8>> ipv6_pieces(std::string_view text)
+{
+    std::array<std::uint16_t, 8> head {};
+    std::array<std::uint16_t, 8> tail {};
+    std::size_t head_count = 0;
+    std::size_t tail_count = 0;
+    std::size_t const gap = text.find("::");
+    if (gap == std::string_view::npos) {
+        if (!read_ipv6_pieces(text, head, head_count) || head_count != 8)
+            return std::nullopt;
+        return head;
+    }
+    if (!read_ipv6_pieces(text.substr(0, gap), head, head_count)
+        || !read_ipv6_pieces(text.substr(gap + 2), tail, tail_count) || head_count + tail_count > 7)
+        return std::nullopt;
+    std::array<std::uint16_t, 8> pieces {};
+    for (std::size_t k = 0; k < head_count; ++k)
+        pieces[k] = head[k];
+    for (std::size_t k = 0; k < tail_count; ++k)
+        pieces[8 - tail_count + k] = tail[k];
+    return pieces;
+}
+
+bool is_loopback_ipv6(std::array<std::uint16_t, 8> const& pieces)
+{
+    for (std::size_t k = 0; k < 5; ++k) {
+        if (pieces[k] != 0)
+            return false;
+    }
+    std::uint32_t const low = (std::uint32_t(pieces[6]) << 16) | pieces[7];
+    // ::ffff:a.b.c.d (IPv4-mapped) reaches the IPv4 address, and ::a.b.c.d (the old
+    // IPv4-compatible form) is read the same way; that also covers :: (unspecified) and
+    // ::1 (loopback), which fall in 0.0.0.0/8 when read so.
+    if (pieces[5] == 0xFFFF || pieces[5] == 0)
+        return is_loopback_ipv4(low);
+    return false;
+}
+
+bool same_origin(Url const& url, Url const& origin)
+{
+    return url.scheme == origin.scheme && url.has_authority && origin.has_authority && url.host == origin.host
+        && url.port_or_default() == origin.port_or_default();
+}
+
+bool is_origin_of(Url const& url, std::string_view origin_text)
+{
+    if (origin_text.empty())
+        return false;
+    auto origin = parse_url(origin_text);
+    return origin && same_origin(url, *origin);
+}
+
+}
+
+bool is_loopback_host(std::string_view host)
+{
+    std::string name = ascii_lower(host);
+    if (name.ends_with('.'))
+        name.pop_back();
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') {
+        auto const pieces = ipv6_pieces(std::string_view(name).substr(1, name.size() - 2));
+        return pieces && is_loopback_ipv6(*pieces);
+    }
+    if (auto const ipv4 = dotted_ipv4(name))
+        return is_loopback_ipv4(((*ipv4)[0] << 24) | ((*ipv4)[1] << 16) | ((*ipv4)[2] << 8) | (*ipv4)[3]);
+    for (std::string_view loopback : loopback_names) {
+        if (name == loopback)
+            return true;
+    }
+    return name.ends_with(localhost_suffix);
+}
+
+NavigationVerdict judge_navigation(
+    std::string_view target_url, std::string_view app_origin, std::string_view hosted_origin)
+{
+    auto url = parse_url(target_url);
+    if (!url)
+        return NavigationVerdict::Refuse;
+    // A blob: URL's document belongs to the origin of the URL inside it.
+    if (url->scheme == "blob" && !url->has_authority) {
+        auto inner = parse_url(url->path);
+        if (inner && inner->has_authority && is_loopback_host(inner->host)
+            && !is_origin_of(*inner, app_origin) && !is_origin_of(*inner, hosted_origin))
+            return NavigationVerdict::Refuse;
+        return NavigationVerdict::Allow;
+    }
+    if (!url->has_authority || !is_loopback_host(url->host))
+        return NavigationVerdict::Allow;
+    if (is_origin_of(*url, app_origin) || is_origin_of(*url, hosted_origin))
+        return NavigationVerdict::Allow;
+    return NavigationVerdict::Refuse;
+}
+
+}

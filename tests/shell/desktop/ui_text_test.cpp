@@ -1,0 +1,63 @@
+#include "shell/desktop/ui_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orbelwick {
+namespace {
+
+TEST(UiText, ArabicWhenTheUserAsksForItFirstAmongLanguagesTheProgramSpeaks)
+{
+    struct Case {
+        std::vector<std::string> preferred;
+        UiLanguage language;
+    };
+    Case const cases[] = {
+        // POSIX locale names, as GLib lists them.
+        { { "ar_EG.UTF-8", "ar_EG", "ar.UTF-8", "ar", "C" }, UiLanguage::Arabic },
+        { { "ar_SA@latin", "ar", "C" }, UiLanguage::Arabic },
+        { { "en_GB.UTF-8", "en_GB", "en", "C" }, UiLanguage::English },
+        { { "C.UTF-8", "C" }, UiLanguage::English },
+        { { "POSIX" }, UiLanguage::English },
+        // Language tags, as Windows lists them.
+        { { "ar-SA", "en-US" }, UiLanguage::Arabic },
+        { { "AR-sa" }, UiLanguage::Arabic },
+        { { "en-US", "ar-SA" }, UiLanguage::English },
+        // A first choice the program does not speak gives way to the next it does.
+        { { "fr_FR.UTF-8", "fr", "ar", "C" }, UiLanguage::Arabic },
+        { { "de", "fr" }, UiLanguage::English },
+        { {}, UiLanguage::English },
+        // Not Arabic: languages whose code merely starts alike, and an empty entry.
+        { { "arn_CL" }, UiLanguage::English },
+        { { "" }, UiLanguage::English },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.preferred.empty() ? std::string("(none)") : c.preferred.front());
+        EXPECT_EQ(ui_language_for(c.preferred), c.language);
+    }
+}
+
+TEST(UiText, EveryTextIsThereInEveryLanguageAndTheyDiffer)
+{
+    for (UiLanguage language : { UiLanguage::English, UiLanguage::Arabic }) {
+        UiTexts const& t = ui_texts(language);
+        for (std::string_view text : { t.ok, t.cancel, t.leave_question, t.leave_detail, t.stay, t.leave,
+                 t.back, t.forward, t.reload, t.print })
+            EXPECT_FALSE(text.empty()) << static_cast<int>(language);
+    }
+    EXPECT_EQ(ui_texts(UiLanguage::English).stay, "Stay");
+    EXPECT_EQ(ui_texts(UiLanguage::English).leave, "Leave");
+    EXPECT_NE(ui_texts(UiLanguage::Arabic).ok, ui_texts(UiLanguage::English).ok);
+}
+
+TEST(UiText, DialogsOfOtherSitesNameTheirHost)
+{
+    EXPECT_EQ(page_dialog_title("Orbelwick", std::nullopt), "Orbelwick");
+    EXPECT_EQ(page_dialog_title("Orbelwick", ""), "Orbelwick");
+    EXPECT_EQ(page_dialog_title("Orbelwick", "pay.example.org"), "Orbelwick — pay.example.org");
+}
+
+}
+}
