@@ -21,8 +21,8 @@ std::string_view failure_words(DownloadFailure failure, UiTexts const& texts)
     return texts.failure_not_saved;
 }
 
-std::string download_notice_line(
-    UiTexts const& texts, DownloadOutcome outcome, std::string_view file_name, std::optional<DownloadFailure> failure)
+std::string download_notice_line(UiTexts const& texts, DownloadOutcome outcome, std::string_view file_name,
+    std::optional<DownloadFailure> failure)
 {
     std::string const name = isolated(file_name);
     switch (outcome) {
@@ -31,7 +31,8 @@ std::string download_notice_line(
     case DownloadOutcome::Failed:
         if (!failure)
             return fill_in(texts.download_failed, { { "name", name } });
-        return fill_in(texts.download_failed_because, { { "name", name }, { "reason", failure_words(*failure, texts) } });
+        return fill_in(texts.download_failed_because,
+            { { "name", name }, { "reason", failure_words(*failure, texts) } });
     }
     return fill_in(texts.downloaded, { { "name", name } });
 }

@@ -3,6 +3,7 @@
 #include "shell/desktop/site_origin.h"
 #include "shell/win32/task_dialog.h"
 #include "shell/win32/ui_tasks.h"
+#include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
 
 #include <algorithm>
@@ -37,19 +38,24 @@ std::vector<Device> devices_of(webview2::PermissionKind kind)
 
 bool ask_in_task_dialog(HWND owner, DevicePrompt const& prompt)
 {
+    UiLanguage const language = user_ui_language();
+    UiTexts const& texts = ui_texts(language);
     std::wstring const title = to_wide(prompt.title);
     std::wstring const question = to_wide(prompt.question);
     std::wstring const detail = to_wide(prompt.detail);
+    std::wstring const allow = to_wide(windows_mnemonic(texts.allow));
+    std::wstring const deny = to_wide(windows_mnemonic(texts.deny));
     TaskDialogButton const buttons[] = {
-        { allow_button, L"&Allow" },
-        { deny_button, L"&Deny" },
+        { allow_button, allow.c_str() },
+        { deny_button, deny.c_str() },
     };
     TaskDialogConfig config {};
     config.size = sizeof config;
     config.parent = owner && IsWindow(owner) ? owner : nullptr;
     // Escape and the close box refuse, as does Enter on the default button.
-    config.flags
-        = task_dialog_allow_cancellation | (config.parent ? task_dialog_position_relative_to_window : 0);
+    config.flags = task_dialog_allow_cancellation
+        | (config.parent ? task_dialog_position_relative_to_window : 0)
+        | (language == UiLanguage::Arabic ? task_dialog_right_to_left : 0);
     config.window_title = title.c_str();
     config.main_icon.resource = task_dialog_warning_icon;
     config.main_instruction = question.c_str();
@@ -137,7 +143,8 @@ void PermissionRequests::ask(
     if (!asking)
         return;
     // The dialog is modal: the program may begin to close while it is open.
-    bool const allowed = asking(question->owner, device_prompt(question->origin, question->devices));
+    bool const allowed = asking(
+        question->owner, device_prompt(question->origin, question->devices, ui_texts(user_ui_language())));
     auto alive = self.lock();
     if (!alive)
         return;

@@ -62,7 +62,8 @@ TEST(UiText, DialogsOfOtherSitesNameTheirHost)
 TEST(UiText, WordsAreFilledInAndMnemonicsWrittenForEachToolkit)
 {
     EXPECT_EQ(fill_in("Download {name}?", { { "name", "a.txt" } }), "Download a.txt?");
-    EXPECT_EQ(fill_in("{site} asks for {devices}", { { "devices", "{site}" }, { "site", "x" } }), "x asks for {site}");
+    EXPECT_EQ(fill_in("{site} asks for {devices}", { { "devices", "{site}" }, { "site", "x" } }),
+        "x asks for {site}");
     EXPECT_EQ(fill_in("{unknown} {", {}), "{unknown} {");
     EXPECT_EQ(isolated("a"), "\u2068a\u2069");
 
