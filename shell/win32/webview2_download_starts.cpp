@@ -1,7 +1,7 @@
 #include "shell/win32/webview2_download_starts.h"
 
 #include "shell/win32/hosted_site.h"
-#include "shell/win32/task_dialog.h"
+#include "shell/win32/question_dialog.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/webview2_downloads.h"
 #include "shell/win32/wide_text.h"
@@ -19,9 +19,6 @@ using WebResourceRequestedHandler = Callback<ICoreWebView2WebResourceRequestedEv
     ICoreWebView2WebResourceRequestedEventArgs*>;
 using DownloadStartingHandler = Callback<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
     ICoreWebView2DownloadStartingEventArgs*>;
-
-constexpr int download_button = 100;
-constexpr int cancel_button = 101;
 
 // More than the requests one click leads to (a redirect chain, frames): a download's request
 // is the newest of its address by far when its answer arrives.
@@ -50,30 +47,14 @@ void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
 
 bool ask_to_download_in_task_dialog(HWND owner, DownloadPrompt const& prompt)
 {
-    std::wstring const title = to_wide(prompt.title);
-    std::wstring const question = to_wide(prompt.question);
-    std::wstring const detail = to_wide(prompt.detail);
-    TaskDialogButton const buttons[] = {
-        { download_button, L"&Download" },
-        { cancel_button, L"&Cancel" },
-    };
-    TaskDialogConfig config {};
-    config.size = sizeof config;
-    config.parent = owner && IsWindow(owner) ? owner : nullptr;
-    // Escape and the close box save nothing, nor does Enter on the default button.
-    config.flags
-        = task_dialog_allow_cancellation | (config.parent ? task_dialog_position_relative_to_window : 0);
-    config.window_title = title.c_str();
-    config.main_icon.resource = task_dialog_warning_icon;
-    config.main_instruction = question.c_str();
-    config.content = detail.c_str();
-    config.button_count = static_cast<UINT>(std::size(buttons));
-    config.buttons = buttons;
-    config.default_button = cancel_button;
-    int button = 0;
-    if (FAILED(TaskDialogIndirect(&config, &button, nullptr, nullptr)))
-        return false;
-    return button == download_button;
+    return ask_question(owner,
+        Question {
+            .title = prompt.title,
+            .question = prompt.question,
+            .detail = prompt.detail,
+            .agree = L"&Download",
+            .refuse = L"&Cancel",
+        });
 }
 
 void RecentRequests::note(std::wstring const& uri, DownloadSource source)
