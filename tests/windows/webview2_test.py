@@ -736,10 +736,11 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
     """A download is saved at once only when the document that started it and its request's
     Referer are both the hosted application's; a third-party frame inside a hosted page, and
     another site's page that moved on to the hosted login before its held download started,
-    are asked about first."""
+    are asked about first. A link of another site to a file, refused, is no failed load."""
 
     FRAME = "https://ads.example/frame"
     LURE = "https://other.example/lure"
+    LURE_EXPORT = "https://other.example/export.csv"
 
     @classmethod
     def setUpClass(cls):
@@ -755,6 +756,12 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
             "held-download lure.pdf",
             f"page {HOSTED}/login",
             "until download 3",
+            f"network {cls.LURE_EXPORT} attachment:lure-export.csv",
+            f"page {cls.LURE}",
+            f"location {cls.LURE_EXPORT}",
+            "until download 4",
+            # Well past the wait for a download: a failure would have had its page by now.
+            "pause 2000",
             "close",
         ]
         cls.dialogs = []
@@ -762,8 +769,8 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
 
     @classmethod
     def interact(cls, folder):
-        """The user's part: cancels the first question, agrees to the second."""
-        for key in ("alt+c", "alt+d"):
+        """The user's part: cancels the first question, agrees to the second, cancels the third."""
+        for key in ("alt+c", "alt+d", "alt+c"):
             dialog = wait_for(lambda: SESSION.windows_named("^Download$"), 120)
             if not dialog:
                 return
@@ -780,9 +787,9 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
         self.assertEqual(self.status, 0, self.stderr)
 
     def test_only_the_hosted_pages_own_download_is_saved_without_asking(self):
-        self.assertEqual(self.dialogs, ["alt+c", "alt+d"])
+        self.assertEqual(self.dialogs, ["alt+c", "alt+d", "alt+c"])
         saved = self.values("download")
-        self.assertEqual(len(saved), 3, saved)
+        self.assertEqual(len(saved), 4, saved)
         self.assertTrue(saved[0].startswith("saved ") and saved[0].endswith("own-report.pdf"), saved)
         # The frame of another site: asked, and refused.
         self.assertEqual(saved[1], "cancelled")
@@ -790,6 +797,11 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
         # Another site's page that went on to the hosted login: asked, and agreed to.
         self.assertTrue(saved[2].startswith("saved ") and saved[2].endswith("lure.pdf"), saved)
         self.assertEqual((self.downloads / "lure.pdf").read_text(), "downloaded by the test runtime\n")
+        # The other site's link to a file: asked, refused, and no failed load.
+        self.assertEqual(saved[3], "cancelled")
+        self.assertIn(f"{self.LURE_EXPORT} download", self.values("loaded"))
+        self.assertEqual(self.values("navigate_to_string"), [])
+        self.assertEqual(self.values("request").count(self.LURE_EXPORT), 1)
         # Noted as they went out; nothing answered by the program.
         self.assertIn("* 1", self.values("filter"))
         self.assertIn("* 16", self.values("filter"))
