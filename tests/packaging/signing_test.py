@@ -99,8 +99,8 @@ class Signing(unittest.TestCase):
         # What the MSI packs: its custom action DLL (Binary table) and the program (cabinet).
         packed = self.folder / "msi-contents"
         packed.mkdir()
-        subprocess.run(["msiinfo", "extract", str(msi), "Binary.RuntimeCheck"], check=True, timeout=60,
-                       stdout=open(packed / "runtime_check.dll", "wb"))
+        with open(packed / "runtime_check.dll", "wb") as dll:
+            subprocess.run(["msiinfo", "extract", str(msi), "Binary.RuntimeCheck"], check=True, timeout=60, stdout=dll)
         subprocess.run(["msiextract", "-C", str(packed), str(msi)], check=True, capture_output=True, timeout=60)
         packed_program = next(packed.rglob("Orbelwick.exe"))
 
