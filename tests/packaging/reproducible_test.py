@@ -121,10 +121,11 @@ class Reproducible(unittest.TestCase):
             msi = next(dist.glob("*.msi"))
             summary = subprocess.run(["msiinfo", "suminfo", str(msi)], capture_output=True, text=True, check=True,
                                      env=dict(os.environ, TZ="UTC")).stdout
-            stamp = datetime.datetime.fromtimestamp(self.epoch, datetime.timezone.utc).strftime("%a %b %d %H:%M:%S %Y")
-            stamp = re.sub(r" 0(\d) ", r"  \1 ", stamp)  # asctime's day of month
+            expected = datetime.datetime.fromtimestamp(self.epoch, datetime.timezone.utc).replace(tzinfo=None)
             for field in ("Created", "Last saved"):
-                self.assertRegex(summary, rf"(?m)^{field}: {re.escape(stamp)}$", f"the MSI's {field} date")
+                value = re.search(rf"(?m)^{field}: (.+)$", summary).group(1).strip()
+                self.assertEqual(datetime.datetime.strptime(value, "%a %b %d %H:%M:%S %Y"), expected,
+                                 f"the MSI's {field} date")
         else:
             deb = next(dist.glob("*.deb")).read_bytes()
             # The ar archive's own member headers: name, date, owner, group, mode, size.
@@ -132,7 +133,7 @@ class Reproducible(unittest.TestCase):
             offset, members = 8, {}
             while offset < len(deb):
                 header = deb[offset:offset + 60]
-                name, mtime, uid, gid = header[:16].decode().strip(), header[16:28], header[28:34], header[34:40]
+                name, mtime, uid, gid = header[:16].decode().rstrip().rstrip("/"), header[16:28], header[28:34], header[34:40]
                 members[name] = (int(mtime), int(uid), int(gid))
                 size = int(header[48:58])
                 if name.startswith(("control.tar", "data.tar")):
