@@ -3,7 +3,6 @@
 #include "shell/desktop/ui_text.h"
 #include "shell/gtk/user_language.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
 #include <string>
@@ -64,57 +63,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer)
         view, focus_document, -1, focus_script_world, nullptr, nullptr, nullptr, nullptr);
 }
 
-// Sends `view` one press of Tab (Shift+Tab when `backward`), as the keyboard would.
-void press_tab(WebKitWebView* view, bool backward)
-{
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
-    if (!window)
-        return;
-    GdkDisplay* display = gdk_window_get_display(window);
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(window));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.state = backward ? GDK_SHIFT_MASK : 0;
-    event->key.keyval = backward ? GDK_KEY_ISO_Left_Tab : GDK_KEY_Tab;
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_Tab, &keys, &count)
-        && count > 0)
-        event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-    g_free(keys);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_widget_event(GTK_WIDGET(view), event);
-    gdk_event_free(event);
-}
-
-// When Tab (or Shift+Tab) leaves the page's last (first) element, the page hands the focus
-// to GTK, which would move it through the window's widgets: the web view is the only one,
-// so the view itself would be focused, a stop that shows nothing. The view keeps the focus
-// instead, and the page gets the Tab again once it has let its element go, which leads
-// from nothing focused to its first (last) element.
-gboolean on_focus(GtkWidget* widget, GtkDirectionType direction, gpointer)
-{
-    bool const tab = direction == GTK_DIR_TAB_FORWARD || direction == GTK_DIR_TAB_BACKWARD;
-    if (!tab || !gtk_widget_has_focus(widget))
-        return FALSE;
-    auto* view = WEBKIT_WEB_VIEW(g_object_ref(widget));
-    if (direction == GTK_DIR_TAB_BACKWARD)
-        g_object_set_data(G_OBJECT(view), "orbelwick-tab-backward", GINT_TO_POINTER(1));
-    else
-        g_object_set_data(G_OBJECT(view), "orbelwick-tab-backward", nullptr);
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-            auto* view = static_cast<WebKitWebView*>(data);
-            if (gtk_widget_has_focus(GTK_WIDGET(view)))
-                press_tab(view, g_object_get_data(G_OBJECT(view), "orbelwick-tab-backward") != nullptr);
-            g_object_unref(view);
-            return G_SOURCE_REMOVE;
-        },
-        view);
-    return TRUE;
-}
-
 }
 
 void keep_focus_in_page(WebKitWebView* view)
@@ -123,7 +71,6 @@ void keep_focus_in_page(WebKitWebView* view)
     g_signal_connect(view, "notify::title",
         G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) { name_view(view); }), nullptr);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-    g_signal_connect(view, "focus", G_CALLBACK(on_focus), nullptr);
 }
 
 }

@@ -6,8 +6,8 @@ bus with the accessibility bus on.
 In English (C.UTF-8):
 - the application is named "Orbelwick";
 - after the login page loads, the focused object is inside its document (or is the document);
-- Tab from the first element to past the last never focuses a nameless object, and wraps from
-  the page's last element to its first;
+- Tab from the first element to past the last never focuses a nameless object, and leads from
+  the page's last element back to its first (through the web view, named by the page's title);
 - prompt()'s dialog is named "Orbelwick", its text field is named by the page's message and
   labelled by it, and its OK button is exposed as the default;
 - a finished download raises a notification that names the file; F6 moves the focus into it
@@ -161,7 +161,10 @@ def check_application_and_first_focus(session):
 
 def check_tab_order(session):
     bus = session.bus
-    expected = ["First link", "Ask name", "Get report", "Class", "Attachment", "Last link", "First link"]
+    # From the last element the focus passes the web view itself (named by the page's title)
+    # on its way back to the first.
+    expected = ["First link", "Ask name", "Get report", "Class", "Attachment", "Last link", "Sign-in page",
+                "First link"]
     seen = []
     for _ in expected:
         start = len(bus.events)
