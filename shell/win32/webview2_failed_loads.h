@@ -4,6 +4,7 @@
 // RetrySchedule); this file reads the runtime's events for it.
 #pragma once
 
+#include "shell/desktop/failure_pages.h"
 #include "shell/desktop/load_failure.h"
 #include "shell/desktop/retry_schedule.h"
 #include "shell/win32/network_change_watch.h"
@@ -49,6 +50,9 @@ public:
 private:
     HRESULT on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
     HRESULT on_navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs* args);
+    // A click on a button of the "can't reach" page (failure_page_buttons_script()).
+    HRESULT on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
+    void run_in_page(std::string const& script);
     void show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url);
     // Another page took the failure page's place: no more retries.
     void forget_failure();
@@ -59,6 +63,7 @@ private:
     ComPtr<webview2::ICoreWebView2> m_webview;
     std::optional<webview2::EventToken> m_starting_token;
     std::optional<webview2::EventToken> m_completed_token;
+    std::optional<webview2::EventToken> m_message_token;
     // The top-level navigations under way: the address each last asked for (a redirect asks
     // again under the same id).
     std::map<UINT64, std::wstring> m_navigations;
@@ -66,6 +71,8 @@ private:
     bool m_failure_page { false };
     std::wstring m_failed_url;
     RetrySchedule m_schedule;
+    RetryStatus m_status;
+    bool m_stopped_by_user { false };
     UiTimer m_retry_timer;
     // Only while a retry is due.
     std::unique_ptr<NetworkChangeWatch> m_network_watch;
