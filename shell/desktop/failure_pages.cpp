@@ -119,7 +119,8 @@ constexpr std::string_view mark
       "<path d=\"M23 12v14\" stroke=\"#38bdf8\" stroke-width=\"3\" stroke-linecap=\"round\"/>"
       "<circle class=\"dot\" cx=\"23\" cy=\"32.5\" r=\"2\" fill=\"#38bdf8\"/></svg>";
 
-// `text` as HTML text or attribute value.
+// `text` as HTML text (never markup). Quotes stay as they are: no text goes into an
+// attribute.
 std::string escaped(std::string_view text)
 {
     std::string out;
@@ -134,12 +135,6 @@ std::string escaped(std::string_view text)
             break;
         case '>':
             out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
             break;
         default:
             out += c;
@@ -295,11 +290,11 @@ struct PageText {
     Wording title;
     Wording explanation;
     // The failed address shown as text (left to right whatever the language), or nothing.
-    std::string_view address_shown;
+    std::string_view address_shown {};
     // Where Try again goes; no button unless it is a web address.
-    std::string_view try_again_url;
+    std::string_view try_again_url {};
     // The status line and the stop/start button, for pages that are tried again by themselves.
-    std::optional<RetryStatus> automatic_retries;
+    std::optional<RetryStatus> automatic_retries {};
 };
 
 std::string page_html(PageText const& text, UiLanguage language)

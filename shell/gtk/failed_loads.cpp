@@ -234,15 +234,25 @@ private:
             return;
         }
         std::optional<std::string> retry_after;
+        bool said_empty = false;
         if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response)) {
             if (char const* value = soup_message_headers_get_one(headers, "Retry-After"))
                 retry_after = value;
+            // The engine hands the document's data, not the answer's: an answer that says it
+            // has no body has none.
+            said_empty = soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH
+                && soup_message_headers_get_content_length(headers) == 0;
         }
-        // Whether the answer had a body decides; it is known once its data is in.
+        AnswerCheck check { this, nullptr, uri ? uri : "", status, std::move(retry_after) };
+        if (said_empty) {
+            service_error_answered(check, AnswerBody::Empty);
+            return;
+        }
+        // Otherwise whether the answer had a body decides; it is known once its data is in.
         m_answer_check = g_cancellable_new();
-        auto* check = new AnswerCheck { this, G_CANCELLABLE(g_object_ref(m_answer_check)), uri ? uri : "",
-            status, std::move(retry_after) };
-        webkit_web_resource_get_data(resource, m_answer_check, on_answer_data, check);
+        check.cancellable = G_CANCELLABLE(g_object_ref(m_answer_check));
+        webkit_web_resource_get_data(
+            resource, m_answer_check, on_answer_data, new AnswerCheck(std::move(check)));
     }
 
     struct AnswerCheck {
@@ -444,7 +454,19 @@ private:
     {
         if (m_view)
             webkit_web_view_evaluate_javascript(
-                m_view, script.c_str(), -1, page_world, nullptr, nullptr, nullptr, nullptr);
+                m_view, script.c_str(), -1, page_world, nullptr, nullptr, on_page_script_done, nullptr);
+    }
+
+    static void on_page_script_done(GObject* view, GAsyncResult* result, gpointer)
+    {
+        GError* error = nullptr;
+        if (JSCValue* value
+            = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+            g_object_unref(value);
+        if (error) {
+            log_debug("the failure page's script failed: %s", error->message);
+            g_error_free(error);
+        }
     }
 
     void stop_retrying()

@@ -20,7 +20,7 @@ struct ProbeAnswer {
     // How the try ended, in the kinds of load_failure.h.
     LoadFailureKind kind { LoadFailureKind::OtherNetworkFailure };
     // The answer's Retry-After header, when it has one.
-    std::optional<std::string> retry_after;
+    std::optional<std::string> retry_after {};
 };
 
 class ServiceProbe {

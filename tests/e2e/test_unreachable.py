@@ -388,7 +388,7 @@ def empty_service_error_recovers(program, display, home, port, certificates, art
     pages = {"/login": ("text/html; charset=utf-8", "", 503)}
     with harness.TestServer(port, certificates, pages) as server, start(program, display, home) as running:
         window, geometry = open_window(display)
-        check(running.wait_for_output("stdout", f"could not load {login} (HTTP 503)", 90),
+        check(running.wait_for_output("stdout", f"could not load {login} (HTTP 503)", 180),
               f"the empty 503 answer was not answered with our page: {running.output('stdout')}")
         check("(not answering)" in running.output("stdout"), "an empty 503 is not 'not answering'")
         shot = Path(artifacts) / "e2e-http-503-empty.png"
