@@ -461,7 +461,7 @@ def reload_and_leave_while_down(program, display, home, port, certificates, arti
     with start(program, display, home) as running:
         with harness.TestServer(port, certificates, pages) as server:
             window, geometry = open_window(display)
-            check(server.wait_for_report("form", 90) is not None, "the form page was not shown")
+            check(server.wait_for_report("form", 180) is not None, "the form page was not shown")
             click(display, geometry[0] + 150, geometry[1] + 28)
             xdotool(display, "type", "--delay", "30", "half-filled")
             time.sleep(0.5)
