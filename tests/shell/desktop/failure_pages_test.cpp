@@ -273,7 +273,8 @@ TEST(FailurePages, TheFailedAddressIsOnlyEverEscapedText)
 {
     // An address whose text would end the attribute and open a script.
     std::string_view const hostile = "https://attendance.example/x?\"><script>alert(1)</script>&'";
-    std::string_view const escaped = "https://attendance.example/x?\"&gt;&lt;script&gt;alert(1)&lt;/script&gt;&amp;'";
+    std::string_view const escaped
+        = "https://attendance.example/x?\"&gt;&lt;script&gt;alert(1)&lt;/script&gt;&amp;'";
     for (std::string const& page :
         { unreachable_page_html(FailureReason::NotAnswering, FailedPage::OtherWebSite, AutomaticRetry::No,
               hostile, UiLanguage::Arabic, {}),
