@@ -92,7 +92,10 @@ TEST(UiText, ArabicWordsOfTheProgramHaveNoLatinLetters)
              t.download_failed, t.open_folder, t.close, t.download_question, t.download, t.sign_in_request,
              t.user_name, t.password, t.sign_in, t.device_access, t.allow, t.deny, t.page_content }) {
         EXPECT_FALSE(text.empty());
-        for (char c : text)
+        // The words themselves: "{name}" and the like are places for names.
+        std::string const words
+            = fill_in(text, { { "name", "" }, { "site", "" }, { "reason", "" }, { "realm", "" } });
+        for (char c : words)
             EXPECT_FALSE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) << text;
     }
 }
