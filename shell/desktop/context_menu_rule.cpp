@@ -121,4 +121,65 @@ std::string_view menu_label(OwnMenuItem item, UiTexts const& texts)
     return texts.reload;
 }
 
+std::optional<std::string_view> engine_item_label(EngineMenuItem item, UiTexts const& texts)
+{
+    switch (item) {
+    case EngineMenuItem::Cut:
+        return texts.cut;
+    case EngineMenuItem::Copy:
+        return texts.copy;
+    case EngineMenuItem::Paste:
+        return texts.paste;
+    case EngineMenuItem::PasteAsPlainText:
+        return texts.paste_as_plain_text;
+    case EngineMenuItem::Delete:
+        return texts.delete_text;
+    case EngineMenuItem::SelectAll:
+        return texts.select_all;
+    case EngineMenuItem::Undo:
+        return texts.undo;
+    case EngineMenuItem::Redo:
+        return texts.redo;
+    case EngineMenuItem::InsertEmoji:
+        return texts.insert_emoji;
+    case EngineMenuItem::InputMethods:
+        return texts.input_methods;
+    case EngineMenuItem::UnicodeControl:
+        return texts.unicode_control;
+    case EngineMenuItem::NoGuessesFound:
+        return texts.no_guesses_found;
+    case EngineMenuItem::IgnoreSpelling:
+        return texts.ignore_spelling;
+    case EngineMenuItem::LearnSpelling:
+        return texts.learn_spelling;
+    case EngineMenuItem::IgnoreGrammar:
+        return texts.ignore_grammar;
+    case EngineMenuItem::CopyLink:
+        return texts.copy_link;
+    case EngineMenuItem::CopyImage:
+        return texts.copy_image;
+    case EngineMenuItem::SpellingGuess:
+    case EngineMenuItem::Separator:
+    case EngineMenuItem::CopyImageAddress:
+    case EngineMenuItem::CopyMediaAddress:
+    case EngineMenuItem::OpenLink:
+    case EngineMenuItem::OpenLinkInNewWindow:
+    case EngineMenuItem::DownloadLink:
+    case EngineMenuItem::OpenImageInNewWindow:
+    case EngineMenuItem::DownloadImage:
+    case EngineMenuItem::OpenFrameInNewWindow:
+    case EngineMenuItem::OpenMediaInNewWindow:
+    case EngineMenuItem::DownloadMedia:
+    case EngineMenuItem::MediaControls:
+    case EngineMenuItem::Back:
+    case EngineMenuItem::Forward:
+    case EngineMenuItem::Stop:
+    case EngineMenuItem::Reload:
+    case EngineMenuItem::Inspect:
+    case EngineMenuItem::Other:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }

@@ -7,6 +7,7 @@
 #include "shell/desktop/ui_text.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -92,7 +93,13 @@ struct HistoryChoices {
 // allows them), Reload and Print instead. Separators only between items, never two in a row.
 std::vector<MenuEntry> compose_context_menu(std::span<EngineMenuItem const> offered, HistoryChoices history);
 
-// The label of one of the program's own items, in the language of `texts`.
+// The label of one of the program's own items, in the language of `texts` ("_" before the
+// letter that chooses it).
 std::string_view menu_label(OwnMenuItem item, UiTexts const& texts);
+
+// The program's own label for an engine item it keeps, so that no menu mixes the engine's
+// language with the user's; nothing for items that carry the page's words (spelling
+// guesses) and for separators.
+std::optional<std::string_view> engine_item_label(EngineMenuItem item, UiTexts const& texts);
 
 }

@@ -2,41 +2,41 @@
 
 namespace orbelwick {
 
-std::string_view device_name(Device device)
+std::string_view device_name(Device device, UiTexts const& texts)
 {
     switch (device) {
     case Device::Camera:
-        return "camera";
+        return texts.camera;
     case Device::Microphone:
-        return "microphone";
+        return texts.microphone;
     case Device::Location:
-        return "location";
+        return texts.location;
     case Device::Notifications:
-        return "notifications";
+        return texts.notifications;
     }
-    return "device";
+    return texts.camera;
 }
 
-std::string device_list_text(std::vector<Device> const& devices)
+std::string device_list_text(std::vector<Device> const& devices, UiTexts const& texts)
 {
     std::string text;
     for (std::size_t i = 0; i < devices.size(); ++i) {
         if (i > 0)
-            text += i + 1 == devices.size() ? " and " : ", ";
-        text += device_name(devices[i]);
+            text += i + 1 == devices.size() ? texts.list_and : texts.list_comma;
+        text += device_name(devices[i], texts);
     }
     return text;
 }
 
-DevicePrompt device_prompt(std::string_view origin, std::vector<Device> const& devices)
+DevicePrompt device_prompt(std::string_view origin, std::vector<Device> const& devices, UiTexts const& texts)
 {
-    std::string const site(origin);
-    std::string const what = device_list_text(devices);
+    // The site's address reads left to right in a sentence of either direction.
+    std::string const site = isolated(origin);
+    std::string const what = device_list_text(devices, texts);
     return DevicePrompt {
-        .title = "Device access",
-        .question = "Allow " + site + " to use your " + what + "?",
-        .detail = "The site " + site + " asks to use your " + what
-            + ". Your answer is kept until the program is closed.",
+        .title = std::string(texts.device_access),
+        .question = fill_in(texts.device_question, { { "site", site }, { "devices", what } }),
+        .detail = fill_in(texts.device_detail, { { "site", site }, { "devices", what } }),
     };
 }
 

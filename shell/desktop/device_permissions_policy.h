@@ -4,6 +4,8 @@
 // kept per origin and device until the program ends.
 #pragma once
 
+#include "shell/desktop/ui_text.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -20,24 +22,26 @@ enum class Device {
     Notifications,
 };
 
-// "camera", "microphone", "location", "notifications".
-std::string_view device_name(Device device);
+// "camera", "microphone", "location", "notifications", in the language of `texts`.
+std::string_view device_name(Device device, UiTexts const& texts = ui_texts(UiLanguage::English));
 
 // "camera", "camera and microphone", "camera, microphone and location".
-std::string device_list_text(std::vector<Device> const& devices);
+std::string device_list_text(
+    std::vector<Device> const& devices, UiTexts const& texts = ui_texts(UiLanguage::English));
 
 // The dialog's texts for a request of `origin` for `devices`.
 struct DevicePrompt {
     // "Device access"
     std::string title;
-    // "Allow <origin> to use your <devices>?"
+    // "Allow <origin> to use your <devices>?", the origin isolated for bidirectional text
     std::string question;
     // "The site <origin> asks to use your <devices>. Your answer is kept until the program
     // is closed."
     std::string detail;
 };
 
-DevicePrompt device_prompt(std::string_view origin, std::vector<Device> const& devices);
+DevicePrompt device_prompt(std::string_view origin, std::vector<Device> const& devices,
+    UiTexts const& texts = ui_texts(UiLanguage::English));
 
 enum class DeviceDecision {
     Allow,

@@ -1,5 +1,7 @@
 #include "shell/desktop/ui_text.h"
 
+#include <algorithm>
+
 namespace orbelwick {
 
 namespace {
@@ -12,10 +14,65 @@ constexpr UiTexts english {
     .leave_detail = "Changes you made may not be saved.",
     .stay = "Stay",
     .leave = "Leave",
-    .back = "Back",
-    .forward = "Forward",
-    .reload = "Reload",
-    .print = "Print…",
+    .back = "_Back",
+    .forward = "_Forward",
+    .reload = "_Reload",
+    .print = "_Print…",
+
+    .cut = "Cu_t",
+    .copy = "_Copy",
+    .paste = "_Paste",
+    .paste_as_plain_text = "Paste as Plain _Text",
+    .delete_text = "_Delete",
+    .select_all = "Select _All",
+    .undo = "_Undo",
+    .redo = "_Redo",
+    .insert_emoji = "Insert _Emoji",
+    .input_methods = "Input _Methods",
+    .unicode_control = "Insert _Unicode Control Character",
+    .no_guesses_found = "No Guesses Found",
+    .ignore_spelling = "_Ignore Spelling",
+    .learn_spelling = "_Learn Spelling",
+    .ignore_grammar = "Ignore _Grammar",
+    .copy_link = "Copy _Link",
+    .copy_image = "Copy _Image",
+    .choose_file = "Choose a File",
+    .choose_files = "Choose Files",
+    .open = "_Open",
+    .downloads_notice = "Downloads",
+    .downloaded = "Downloaded “{name}”",
+    .download_failed = "Download failed: “{name}”",
+    .download_failed_because = "Download failed: “{name}” ({reason})",
+    .open_folder = "_Open folder",
+    .close = "Close",
+    .notice_keys = "F6: go to this notice · Esc: close it",
+    .failure_connection = "the connection failed",
+    .failure_stopped = "it was stopped",
+    .failure_not_written = "the file could not be written",
+    .failure_not_saved = "it could not be saved",
+    .failure_bad_name = "the file name cannot be used",
+    .failure_page_moved_on = "the page moved on before it could start",
+    .download_question = "Download “{name}”?",
+    .download_detail = "{site} wants to save the file “{name}” in your Downloads folder.",
+    .download = "_Download",
+    .sign_in_request = "{site} asks you to sign in.",
+    .sign_in_realm = "The site says: “{realm}”",
+    .sign_in_rejected = "The user name or password was not accepted.",
+    .user_name = "_User name",
+    .password = "_Password",
+    .sign_in = "Sign _In",
+    .device_access = "Device access",
+    .device_question = "Allow {site} to use your {devices}?",
+    .device_detail = "The site {site} asks to use your {devices}. Your answer is kept until the program is closed.",
+    .allow = "_Allow",
+    .deny = "_Deny",
+    .camera = "camera",
+    .microphone = "microphone",
+    .location = "location",
+    .notifications = "notifications",
+    .list_and = " and ",
+    .list_comma = ", ",
+    .page_content = "Page",
 };
 
 constexpr UiTexts arabic {
@@ -25,10 +82,65 @@ constexpr UiTexts arabic {
     .leave_detail = "قد لا تُحفظ التغييرات التي أجريتها.",
     .stay = "البقاء",
     .leave = "المغادرة",
-    .back = "رجوع",
-    .forward = "تقدّم",
-    .reload = "إعادة التحميل",
-    .print = "طباعة…",
+    .back = "_رجوع",
+    .forward = "_تقدّم",
+    .reload = "إعادة ال_تحميل",
+    .print = "_طباعة…",
+
+    .cut = "_قص",
+    .copy = "_نسخ",
+    .paste = "_لصق",
+    .paste_as_plain_text = "لصق كنص _عادي",
+    .delete_text = "_حذف",
+    .select_all = "تحديد ال_كل",
+    .undo = "_تراجع",
+    .redo = "إ_عادة",
+    .insert_emoji = "إدراج _رمز تعبيري",
+    .input_methods = "طرق الإ_دخال",
+    .unicode_control = "إدراج محرف تحكم _يونيكود",
+    .no_guesses_found = "لا توجد اقتراحات",
+    .ignore_spelling = "_تجاهل الإملاء",
+    .learn_spelling = "_حفظ الكلمة في القاموس",
+    .ignore_grammar = "تجاهل ال_قواعد",
+    .copy_link = "نسخ ال_رابط",
+    .copy_image = "نسخ ال_صورة",
+    .choose_file = "اختيار ملف",
+    .choose_files = "اختيار ملفات",
+    .open = "_فتح",
+    .downloads_notice = "التنزيلات",
+    .downloaded = "تم تنزيل «{name}»",
+    .download_failed = "تعذّر تنزيل «{name}»",
+    .download_failed_because = "تعذّر تنزيل «{name}» ({reason})",
+    .open_folder = "_فتح المجلد",
+    .close = "إغلاق",
+    .notice_keys = "F6: الانتقال إلى هذا الإشعار · Esc: إغلاقه",
+    .failure_connection = "انقطع الاتصال",
+    .failure_stopped = "تم إيقافه",
+    .failure_not_written = "تعذّرت كتابة الملف",
+    .failure_not_saved = "تعذّر حفظه",
+    .failure_bad_name = "لا يمكن استخدام اسم الملف",
+    .failure_page_moved_on = "انتقلت الصفحة قبل أن يبدأ التنزيل",
+    .download_question = "هل تريد تنزيل «{name}»؟",
+    .download_detail = "يريد {site} حفظ الملف «{name}» في مجلد التنزيلات.",
+    .download = "_تنزيل",
+    .sign_in_request = "يطلب منك {site} تسجيل الدخول.",
+    .sign_in_realm = "يقول الموقع: «{realm}»",
+    .sign_in_rejected = "لم يُقبل اسم المستخدم أو كلمة المرور.",
+    .user_name = "اسم ال_مستخدم",
+    .password = "_كلمة المرور",
+    .sign_in = "_تسجيل الدخول",
+    .device_access = "الوصول إلى الأجهزة",
+    .device_question = "هل تسمح لـ {site} باستخدام {devices}؟",
+    .device_detail = "يطلب الموقع {site} استخدام {devices}. تُحفظ إجابتك حتى إغلاق البرنامج.",
+    .allow = "_سماح",
+    .deny = "_رفض",
+    .camera = "الكاميرا",
+    .microphone = "الميكروفون",
+    .location = "الموقع الجغرافي",
+    .notifications = "الإشعارات",
+    .list_and = " و",
+    .list_comma = "، ",
+    .page_content = "الصفحة",
 };
 // clang-format on
 
@@ -83,6 +195,69 @@ std::string page_dialog_title(std::string_view program_name, std::optional<std::
         title += *other_site_host;
     }
     return title;
+}
+
+std::string fill_in(std::string_view text, std::initializer_list<TextValue> values)
+{
+    std::string filled;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t const open = text.find('{', at);
+        if (open == std::string_view::npos)
+            break;
+        filled.append(text.substr(at, open - at));
+        std::size_t const close = text.find('}', open);
+        TextValue const* value = nullptr;
+        if (close != std::string_view::npos) {
+            std::string_view const name = text.substr(open + 1, close - open - 1);
+            for (TextValue const& candidate : values)
+                if (candidate.name == name)
+                    value = &candidate;
+        }
+        if (value) {
+            filled.append(value->value);
+            at = close + 1;
+        } else {
+            filled.push_back('{');
+            at = open + 1;
+        }
+    }
+    filled.append(text.substr(std::min(at, text.size())));
+    return filled;
+}
+
+std::string isolated(std::string_view text)
+{
+    // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE, in UTF-8.
+    return "\xE2\x81\xA8" + std::string(text) + "\xE2\x81\xA9";
+}
+
+std::string windows_mnemonic(std::string_view label)
+{
+    std::string converted;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == '&')
+            converted += "&&";
+        else if (label[i] == '_' && i + 1 < label.size() && label[i + 1] == '_')
+            converted += label[i++];
+        else if (label[i] == '_')
+            converted += '&';
+        else
+            converted += label[i];
+    }
+    return converted;
+}
+
+std::string without_mnemonic(std::string_view label)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (label[i] != '_')
+            plain += label[i];
+        else if (i + 1 < label.size() && label[i + 1] == '_')
+            plain += label[i++];
+    }
+    return plain;
 }
 
 }

@@ -2,6 +2,7 @@
 // user's language: Arabic when the system asks for Arabic, English otherwise.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,11 +29,77 @@ struct UiTexts {
     std::string_view leave_detail;
     std::string_view stay;
     std::string_view leave;
-    // Context-menu items of the program's own.
+    // Context-menu items of the program's own, "_" before the letter that chooses them.
     std::string_view back;
     std::string_view forward;
     std::string_view reload;
     std::string_view print;
+
+    // Words around pages for keyboard and screen-reader users (one block).
+    // The engine's editing and copying items, as the program labels them ("_" as above).
+    std::string_view cut;
+    std::string_view copy;
+    std::string_view paste;
+    std::string_view paste_as_plain_text;
+    std::string_view delete_text;
+    std::string_view select_all;
+    std::string_view undo;
+    std::string_view redo;
+    std::string_view insert_emoji;
+    std::string_view input_methods;
+    std::string_view unicode_control;
+    std::string_view no_guesses_found;
+    std::string_view ignore_spelling;
+    std::string_view learn_spelling;
+    std::string_view ignore_grammar;
+    std::string_view copy_link;
+    std::string_view copy_image;
+    // The file chooser a page opens.
+    std::string_view choose_file;
+    std::string_view choose_files;
+    std::string_view open;
+    // The download notice; "{name}" and "{reason}" stand for the file's name and why.
+    std::string_view downloads_notice;
+    std::string_view downloaded;
+    std::string_view download_failed;
+    std::string_view download_failed_because;
+    std::string_view open_folder;
+    std::string_view close;
+    std::string_view notice_keys;
+    // Why a download failed.
+    std::string_view failure_connection;
+    std::string_view failure_stopped;
+    std::string_view failure_not_written;
+    std::string_view failure_not_saved;
+    std::string_view failure_bad_name;
+    std::string_view failure_page_moved_on;
+    // The question before a download that no page of the hosted application asked for;
+    // "{site}" stands for the site.
+    std::string_view download_question;
+    std::string_view download_detail;
+    std::string_view download;
+    // The sign-in dialog of a site that asks for a user name and password.
+    std::string_view sign_in_request;
+    std::string_view sign_in_realm;
+    std::string_view sign_in_rejected;
+    std::string_view user_name;
+    std::string_view password;
+    std::string_view sign_in;
+    // The question before a page uses a device; "{devices}" stands for their list.
+    std::string_view device_access;
+    std::string_view device_question;
+    std::string_view device_detail;
+    std::string_view allow;
+    std::string_view deny;
+    std::string_view camera;
+    std::string_view microphone;
+    std::string_view location;
+    std::string_view notifications;
+    // Joins the last two of a list ("camera and microphone"); ", " joins the others.
+    std::string_view list_and;
+    std::string_view list_comma;
+    // The accessible name of the web view, when the page has no title.
+    std::string_view page_content;
 };
 
 UiTexts const& ui_texts(UiLanguage language);
@@ -42,5 +109,23 @@ UiTexts const& ui_texts(UiLanguage language);
 // never reads as the program's own). `other_site_host` is that host, or nothing for the
 // hosted application's and the program's own pages.
 std::string page_dialog_title(std::string_view program_name, std::optional<std::string_view> other_site_host);
+
+// `text` with each "{name}" replaced by its value from `values`; other braces stay as they are.
+struct TextValue {
+    std::string_view name;
+    std::string_view value;
+};
+std::string fill_in(std::string_view text, std::initializer_list<TextValue> values);
+
+// `text` between a first-strong isolate (U+2068) and its pop (U+2069): a file or site name
+// keeps its own direction inside a sentence of the other ("تقرير 2026 (1).csv" in English,
+// "report (1).csv" in Arabic) and is shown in the order it was written.
+std::string isolated(std::string_view text);
+
+// A label's "_" mnemonic marker as Windows writes it ("&"), with a literal "&" doubled.
+std::string windows_mnemonic(std::string_view label);
+
+// A label without its "_" mnemonic marker, as a screen reader or a title reads it.
+std::string without_mnemonic(std::string_view label);
 
 }

@@ -4,9 +4,11 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/gtk/context_menu.h"
 #include "shell/gtk/failed_loads.h"
+#include "shell/gtk/file_chooser.h"
 #include "shell/gtk/history_guard.h"
 #include "shell/gtk/loading_backdrop.h"
 #include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/page_focus.h"
 #include "shell/gtk/page_print.h"
 #include "shell/gtk/window_keys.h"
 
@@ -156,6 +158,8 @@ Result<void> BrowserWindow::build(std::string const& start_url)
     connect_window_keys(*this);
     connect_zoom_gestures();
     connect_context_menu(*this);
+    connect_file_chooser(m_web_view);
+    keep_focus_in_page(m_web_view);
     m_close_flow = std::make_unique<CloseFlow>(m_window, m_web_view);
     m_script_dialogs = std::make_unique<ScriptDialogs>(m_web_view, m_environment.program_name,
         ScriptDialogs::LeavePromptWatch {

@@ -1,13 +1,14 @@
 #include "shell/gtk/context_menu.h"
 
 #include "shell/desktop/context_menu_rule.h"
+#include "shell/desktop/ui_text.h"
 #include "shell/gtk/browser_window.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/history_guard.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/window_keys.h"
-#include "shell/desktop/ui_text.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,24 @@ std::string listing(std::vector<std::string_view> const& names)
     return text;
 }
 
+// The engine's item labelled in the user's language (WebKit labels its items in the locale's),
+// doing what it did: its stock action, or its submenu.
+WebKitContextMenuItem* in_users_words(WebKitContextMenuItem* item, EngineMenuItem kind, UiTexts const& texts)
+{
+    std::optional<std::string_view> const label = engine_item_label(kind, texts);
+    if (!label)
+        return item;
+    std::string const text(*label);
+    if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(item)) {
+        // The new item takes the submenu over from the engine's, which is dropped.
+        auto const held = GObjectPtr<WebKitContextMenu>::retain(submenu);
+        webkit_context_menu_item_set_submenu(item, nullptr);
+        return webkit_context_menu_item_new_with_submenu(text.c_str(), held.get());
+    }
+    return webkit_context_menu_item_new_from_stock_action_with_label(
+        webkit_context_menu_item_get_stock_action(item), text.c_str());
+}
+
 gboolean on_context_menu(
     WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer self)
 {
@@ -168,7 +187,8 @@ gboolean on_context_menu(
         for (MenuEntry const& entry : entries) {
             switch (entry.source) {
             case MenuEntry::Source::Engine:
-                webkit_context_menu_append(menu, items[entry.engine_index].get());
+                webkit_context_menu_append(menu,
+                    in_users_words(items[entry.engine_index].get(), offered[entry.engine_index], texts));
                 shown_names.push_back(log_name(offered[entry.engine_index]));
                 break;
             case MenuEntry::Source::Separator:

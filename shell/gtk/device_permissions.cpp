@@ -1,7 +1,9 @@
 #include "shell/gtk/device_permissions.h"
 
+#include "shell/gtk/accessibility.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
 
 #include <gtk/gtk.h>
@@ -84,16 +86,18 @@ void DevicePermissions::decide(WebKitWebView* view, WebKitPermissionRequest* req
 
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-    DevicePrompt const text = device_prompt(*origin, devices);
+    UiTexts const& texts = ui_texts(system_ui_language());
+    DevicePrompt const text = device_prompt(*origin, devices, texts);
     GtkWidget* dialog = gtk_message_dialog_new(parent,
         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
         GTK_BUTTONS_NONE, "%s", text.question.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.detail.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), text.title.c_str());
-    gtk_dialog_add_buttons(
-        GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), std::string(texts.deny).c_str(), GTK_RESPONSE_REJECT,
+        std::string(texts.allow).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     // Enter or Escape without a choice refuses.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+    prepare_dialog_for_access(dialog);
 
     auto* prompt = new Prompt { this, *origin, devices, {}, dialog };
     prompt->requests.push_back(GObjectPtr<WebKitPermissionRequest>::retain(request));

@@ -65,7 +65,7 @@ struct Conversions {
                 webkit_web_view_download_uri(view, lost.uri.c_str());
             } else {
                 show_download_notice(view, DownloadOutcome::Failed,
-                    std::filesystem::path(lost.suggested_name), "the page moved on before it could start");
+                    std::filesystem::path(lost.suggested_name), DownloadFailure::PageMovedOn);
             }
         }
         release();

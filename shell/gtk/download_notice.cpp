@@ -1,6 +1,9 @@
 #include "shell/gtk/download_notice.h"
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/user_language.h"
+
+#include <gdk/gdkkeysyms.h>
 
 #include <gtk/gtk.h>
 
@@ -20,14 +23,81 @@ constexpr std::size_t most_lines = 5;
 constexpr char const* notice_key = "orbelwick-download-notice";
 constexpr char const* failure_key = "orbelwick-download-failure";
 
-// One notice: its popover, the box of lines and the timer that closes it.
+// One notice: its popover, the box of lines, the timer that closes it and the window whose
+// keys reach it.
 struct Notice {
     // Weak: cleared should the view go first.
     gpointer view { nullptr };
     GtkWidget* popover { nullptr };
     GtkWidget* lines { nullptr };
+    GtkWidget* dismiss { nullptr };
     guint timer { 0 };
+    // Weak, as the view.
+    gpointer window { nullptr };
+    gulong key_handler { 0 };
 };
+
+bool has_focus_within(Notice const& notice)
+{
+    if (!notice.window)
+        return false;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(notice.window));
+    return focus && (focus == notice.popover || gtk_widget_is_ancestor(focus, notice.popover));
+}
+
+// The first control of the notice's newest line (its Open folder button), or its Close button.
+GtkWidget* first_control(Notice const& notice)
+{
+    std::unique_ptr<GList, decltype(&g_list_free)> lines(
+        gtk_container_get_children(GTK_CONTAINER(notice.lines)), &g_list_free);
+    GList* newest = g_list_last(lines.get());
+    if (newest) {
+        std::unique_ptr<GList, decltype(&g_list_free)> parts(
+            gtk_container_get_children(GTK_CONTAINER(newest->data)), &g_list_free);
+        for (GList* part = parts.get(); part; part = part->next)
+            if (GTK_IS_BUTTON(part->data))
+                return GTK_WIDGET(part->data);
+    }
+    return notice.dismiss;
+}
+
+// Closes the notice; the focus, when it was inside, goes back to the page.
+void close_notice(Notice& notice)
+{
+    bool const had_focus = has_focus_within(notice);
+    gpointer const view = notice.view;
+    gtk_widget_destroy(notice.popover);
+    if (had_focus && view)
+        gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+// F6 goes between the page and the notice; Escape in the notice closes it. Connected to the
+// window, these keys come here before the page sees them.
+gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    try {
+        auto* notice = static_cast<Notice*>(data);
+        auto const modifiers
+            = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK);
+        bool const inside = has_focus_within(*notice);
+        if (event->keyval == GDK_KEY_F6 && (modifiers & ~GDK_SHIFT_MASK) == 0) {
+            if (inside) {
+                if (notice->view)
+                    gtk_widget_grab_focus(GTK_WIDGET(notice->view));
+            } else if (GtkWidget* control = first_control(*notice)) {
+                gtk_widget_grab_focus(control);
+            }
+            return TRUE;
+        }
+        if (event->keyval == GDK_KEY_Escape && modifiers == 0 && inside) {
+            close_notice(*notice);
+            return TRUE;
+        }
+        return FALSE;
+    } catch (...) {
+        return FALSE;
+    }
+}
 
 void open_folder(GtkWidget* button, gpointer)
 {
@@ -62,6 +132,9 @@ void restart_timer(Notice& notice)
         notice_lifetime_s,
         [](gpointer data) -> gboolean {
             auto* notice = static_cast<Notice*>(data);
+            // Someone is reading it: it stays, and is looked at again later.
+            if (has_focus_within(*notice))
+                return G_SOURCE_CONTINUE;
             notice->timer = 0;
             gtk_widget_destroy(notice->popover);
             return G_SOURCE_REMOVE;
@@ -69,7 +142,7 @@ void restart_timer(Notice& notice)
         &notice);
 }
 
-Notice* open_notice(WebKitWebView* view)
+Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
 {
     auto* notice = new Notice;
     notice->view = view;
@@ -84,15 +157,41 @@ Notice* open_notice(WebKitWebView* view)
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_container_set_border_width(GTK_CONTAINER(row), 6);
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     notice->lines = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_box_pack_start(GTK_BOX(row), notice->lines, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(column), notice->lines, TRUE, TRUE, 0);
+    // The keys that reach and close the notice, shown where they apply.
+    GtkWidget* keys = gtk_label_new(std::string(texts.notice_keys).c_str());
+    gtk_label_set_xalign(GTK_LABEL(keys), 0);
+    gtk_style_context_add_class(gtk_widget_get_style_context(keys), GTK_STYLE_CLASS_DIM_LABEL);
+    gtk_box_pack_start(GTK_BOX(column), keys, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), column, TRUE, TRUE, 0);
     GtkWidget* dismiss = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(dismiss, "Close");
+    std::string const close = std::string(texts.close);
+    gtk_widget_set_tooltip_text(dismiss, close.c_str());
+    atk_object_set_name(gtk_widget_get_accessible(dismiss), close.c_str());
     gtk_widget_set_valign(dismiss, GTK_ALIGN_START);
-    g_signal_connect_swapped(dismiss, "clicked", G_CALLBACK(gtk_widget_destroy), notice->popover);
+    g_signal_connect_swapped(dismiss, "clicked",
+        G_CALLBACK(+[](gpointer data) { close_notice(*static_cast<Notice*>(data)); }), notice);
     gtk_box_pack_start(GTK_BOX(row), dismiss, FALSE, FALSE, 0);
+    notice->dismiss = dismiss;
     gtk_container_add(GTK_CONTAINER(notice->popover), row);
     gtk_widget_show_all(row);
+    if (system_ui_language() == UiLanguage::Arabic)
+        gtk_widget_set_direction(row, GTK_TEXT_DIR_RTL);
+
+    // To a screen reader a notification, announced as each line comes (see add_line).
+    AtkObject* accessible = gtk_widget_get_accessible(notice->popover);
+    atk_object_set_role(accessible, ATK_ROLE_NOTIFICATION);
+    atk_object_set_name(accessible, std::string(texts.downloads_notice).c_str());
+
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (GTK_IS_WINDOW(toplevel)) {
+        notice->window = toplevel;
+        g_object_add_weak_pointer(G_OBJECT(toplevel), &notice->window);
+        notice->key_handler
+            = g_signal_connect(toplevel, "key-press-event", G_CALLBACK(on_window_key), notice);
+    }
 
     // The view forgets the notice when it goes; the notice's record goes with it.
     g_object_set_data(G_OBJECT(view), notice_key, notice);
@@ -105,6 +204,10 @@ Notice* open_notice(WebKitWebView* view)
         }
         if (notice->timer != 0)
             g_source_remove(notice->timer);
+        if (notice->window) {
+            g_signal_handler_disconnect(notice->window, notice->key_handler);
+            g_object_remove_weak_pointer(G_OBJECT(notice->window), &notice->window);
+        }
         delete notice;
     }),
         notice);
@@ -129,24 +232,16 @@ void trim_lines(Notice const& notice)
 }
 
 void show_download_notice(WebKitWebView* view, DownloadOutcome outcome, std::filesystem::path const& file,
-    std::string const& reason)
+    std::optional<DownloadFailure> failure)
 {
     if (!view || !gtk_widget_get_realized(GTK_WIDGET(view)))
         return;
+    UiTexts const& texts = ui_texts(system_ui_language());
     auto* notice = static_cast<Notice*>(g_object_get_data(G_OBJECT(view), notice_key));
     if (!notice)
-        notice = open_notice(view);
+        notice = open_notice(view, texts);
 
-    std::string const name = file.filename().string();
-    std::string text;
-    switch (outcome) {
-    case DownloadOutcome::Saved:
-        text = "Downloaded \"" + name + "\"";
-        break;
-    case DownloadOutcome::Failed:
-        text = "Download failed: \"" + name + "\"" + (reason.empty() ? "" : " (" + reason + ")");
-        break;
-    }
+    std::string const text = download_notice_line(texts, outcome, file.filename().string(), failure);
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     GtkWidget* label = gtk_label_new(text.c_str());
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
@@ -155,10 +250,13 @@ void show_download_notice(WebKitWebView* view, DownloadOutcome outcome, std::fil
     gtk_box_pack_start(GTK_BOX(line), label, TRUE, TRUE, 0);
     switch (outcome) {
     case DownloadOutcome::Saved: {
-        GtkWidget* open = gtk_button_new_with_mnemonic("_Open folder");
+        GtkWidget* open = gtk_button_new_with_mnemonic(std::string(texts.open_folder).c_str());
         std::string const folder = file.parent_path().string();
         g_object_set_data_full(G_OBJECT(open), "folder", g_strdup(folder.c_str()), g_free);
         g_signal_connect(open, "clicked", G_CALLBACK(open_folder), nullptr);
+        // Read with the line it belongs to.
+        atk_object_add_relationship(
+            gtk_widget_get_accessible(open), ATK_RELATION_DESCRIBED_BY, gtk_widget_get_accessible(label));
         gtk_box_pack_start(GTK_BOX(line), open, FALSE, FALSE, 0);
         break;
     }
@@ -170,7 +268,15 @@ void show_download_notice(WebKitWebView* view, DownloadOutcome outcome, std::fil
     gtk_widget_show_all(line);
     trim_lines(*notice);
     restart_timer(*notice);
+    bool const on_show = gtk_widget_get_visible(notice->popover);
     gtk_popover_popup(GTK_POPOVER(notice->popover));
+
+    // Announced once per line: the notification's description is the new line, and a notice
+    // already on show is shown anew to accessibility, which screen readers read out.
+    AtkObject* accessible = gtk_widget_get_accessible(notice->popover);
+    atk_object_set_description(accessible, text.c_str());
+    if (on_show)
+        atk_object_notify_state_change(accessible, ATK_STATE_SHOWING, TRUE);
 }
 
 }

@@ -1,10 +1,13 @@
 #include "shell/gtk/downloads.h"
 
 #include "shell/desktop/download_name.h"
+#include "shell/desktop/download_notice_text.h"
+#include "shell/gtk/accessibility.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/download_conversions.h"
 #include "shell/gtk/download_notice.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
 
 #include <gtk/gtk.h>
@@ -25,7 +28,6 @@ namespace {
 // More numbered alternatives than anyone keeps of one file.
 constexpr unsigned most_alternatives = 10000;
 constexpr char const* state_key = "orbelwick-download";
-constexpr char const* prompt_title = "Download";
 // The longest site name a question shows (a data: address can be long).
 constexpr std::size_t longest_site_name = 80;
 
@@ -38,8 +40,8 @@ struct DownloadState {
     bool failed { false };
     // The user said no when asked: that is no failure to report.
     bool declined { false };
-    // Why it failed, in the user's words.
-    std::string reason;
+    // Why it failed.
+    DownloadFailure reason { DownloadFailure::NotSaved };
 };
 
 DownloadState* state_of(WebKitDownload* download)
@@ -47,10 +49,10 @@ DownloadState* state_of(WebKitDownload* download)
     return static_cast<DownloadState*>(g_object_get_data(G_OBJECT(download), state_key));
 }
 
-void fail(WebKitDownload* download, DownloadState& state, std::string reason)
+void fail(WebKitDownload* download, DownloadState& state, DownloadFailure reason)
 {
     state.failed = true;
-    state.reason = std::move(reason);
+    state.reason = reason;
     webkit_download_cancel(download);
 }
 
@@ -60,14 +62,15 @@ void start_saving(WebKitDownload* download, DownloadState& state)
     auto reserved = reserve_download_file(downloads_folder(), state.name);
     if (!reserved) {
         state.path = downloads_folder() / state.name;
-        fail(download, state, reserved.error().message);
+        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "download not saved: %s", reserved.error().message.c_str());
+        fail(download, state, DownloadFailure::NotWritten);
         return;
     }
     state.path = *reserved;
     state.reserved = true;
     std::unique_ptr<char, GFreeDeleter> uri(g_filename_to_uri(reserved->c_str(), nullptr, nullptr));
     if (!uri) {
-        fail(download, state, "the file name cannot be used");
+        fail(download, state, DownloadFailure::BadName);
         return;
     }
     // The file is the empty one reserved for this download just now: WebKit replaces it.
@@ -82,16 +85,18 @@ void ask_first(WebKitDownload* download, std::string const& site, std::string co
     WebKitWebView* view = webkit_download_get_web_view(download);
     GtkWidget* toplevel = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
     GtkWindow* parent = toplevel && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+    UiTexts const& texts = ui_texts(system_ui_language());
+    DownloadQuestion const asked = download_question(texts, site, name);
     GtkWidget* dialog = gtk_message_dialog_new(parent,
         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
-        GTK_BUTTONS_NONE, "Download \"%s\"?", name.c_str());
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
-        "%s wants to save the file \"%s\" in your Downloads folder.", site.c_str(), name.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), prompt_title);
-    gtk_dialog_add_buttons(
-        GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Download", GTK_RESPONSE_ACCEPT, nullptr);
+        GTK_BUTTONS_NONE, "%s", asked.question.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", asked.detail.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), without_mnemonic(texts.download).c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), std::string(texts.cancel).c_str(), GTK_RESPONSE_CANCEL,
+        std::string(texts.download).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     // Enter or Escape without a choice downloads nothing.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    prepare_dialog_for_access(dialog);
 
     // The dialog holds the download until it is answered; closing it (or its window) is a no.
     g_object_set_data_full(G_OBJECT(dialog), "download", g_object_ref(download), g_object_unref);
@@ -141,19 +146,19 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 }
 
 // Why a download failed, for the notice.
-std::string reason_of(GError const* error)
+DownloadFailure reason_of(GError const* error)
 {
     if (!error || error->domain != WEBKIT_DOWNLOAD_ERROR)
-        return "it could not be saved";
+        return DownloadFailure::NotSaved;
     switch (static_cast<WebKitDownloadError>(error->code)) {
     case WEBKIT_DOWNLOAD_ERROR_NETWORK:
-        return "the connection failed";
+        return DownloadFailure::Connection;
     case WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER:
-        return "it was stopped";
+        return DownloadFailure::Stopped;
     case WEBKIT_DOWNLOAD_ERROR_DESTINATION:
-        return "the file could not be written";
+        return DownloadFailure::NotWritten;
     }
-    return "it could not be saved";
+    return DownloadFailure::NotSaved;
 }
 
 void on_failed(WebKitDownload* download, GError* error, gpointer)
@@ -183,7 +188,8 @@ void on_finished(WebKitDownload* download, gpointer)
         if (!state || state->declined)
             return;
         show_download_notice(webkit_download_get_web_view(download),
-            state->failed ? DownloadOutcome::Failed : DownloadOutcome::Saved, state->path, state->reason);
+            state->failed ? DownloadOutcome::Failed : DownloadOutcome::Saved, state->path,
+            state->failed ? std::optional<DownloadFailure>(state->reason) : std::nullopt);
     } catch (...) {
     }
 }

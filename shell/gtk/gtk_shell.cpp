@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include "context/context.h"
+#include "shell/gtk/accessibility.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/keyed_shell.h"
@@ -88,6 +89,9 @@ public:
         }
         // GTK sets the class from the program name when it starts; ours keeps its case.
         gdk_set_program_class(identifier.c_str());
+        // The name users know the program by, as screen readers and the desktop show it.
+        g_set_application_name(context.package_info.name.c_str());
+        prepare_program_for_access();
 
         // One program per user: the web engine's profile must not be opened by two
         // processes. A later start hands over to the running program, which brings its

@@ -1,11 +1,13 @@
 #include "shell/gtk/script_dialogs.h"
 
+#include "shell/desktop/ui_text.h"
+#include "shell/gtk/accessibility.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
-#include "shell/desktop/ui_text.h"
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,17 +39,16 @@ std::optional<std::string> other_site_host(WebKitWebView* view)
     return host;
 }
 
-void set_direction_throughout(GtkWidget* widget, GtkTextDirection direction)
+// The dialog's first label: the page's message.
+GtkWidget* message_label(GtkWidget* dialog)
 {
-    gtk_widget_set_direction(widget, direction);
-    if (GTK_IS_CONTAINER(widget)) {
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                set_direction_throughout(child, static_cast<GtkTextDirection>(GPOINTER_TO_INT(data)));
-            },
-            GINT_TO_POINTER(direction));
-    }
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    std::unique_ptr<GList, decltype(&g_list_free)> children(
+        gtk_container_get_children(GTK_CONTAINER(area)), &g_list_free);
+    for (GList* child = children.get(); child; child = child->next)
+        if (GTK_IS_LABEL(child->data))
+            return GTK_WIDGET(child->data);
+    return nullptr;
 }
 
 }
@@ -130,6 +131,8 @@ void ScriptDialogs::show(WebKitWebView* view, WebKitScriptDialog* script)
         gtk_box_pack_end(
             GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))), entry, FALSE, FALSE, 0);
         gtk_widget_show(entry);
+        if (GtkWidget* label = message_label(dialog))
+            label_field_by(entry, label);
         open->entry = GTK_ENTRY(entry);
         add_button(texts.cancel, GTK_RESPONSE_CANCEL);
         default_button = add_button(texts.ok, GTK_RESPONSE_OK);
@@ -146,8 +149,8 @@ void ScriptDialogs::show(WebKitWebView* view, WebKitScriptDialog* script)
         gtk_widget_grab_default(default_button);
     }
 
-    if (gtk_widget_get_default_direction() == GTK_TEXT_DIR_LTR && system_ui_language() == UiLanguage::Arabic)
-        set_direction_throughout(dialog, GTK_TEXT_DIR_RTL);
+    // Named as titled (a question dialog would be "Question" to a screen reader otherwise).
+    prepare_dialog_for_access(dialog, title.c_str());
 
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), open);
     g_signal_connect(dialog, "destroy", G_CALLBACK(on_dialog_destroyed), open);

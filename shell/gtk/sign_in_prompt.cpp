@@ -1,6 +1,8 @@
 #include "shell/gtk/sign_in_prompt.h"
 
 #include "shell/desktop/failure_pages.h"
+#include "shell/desktop/ui_text.h"
+#include "shell/gtk/accessibility.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
@@ -101,20 +103,24 @@ gboolean answer_authentication(WebKitWebView* view, WebKitAuthenticationRequest*
 
         GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
         GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-        GtkWidget* dialog = gtk_dialog_new_with_buttons("Sign in", parent,
-            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_Cancel",
-            GTK_RESPONSE_CANCEL, "Sign _In", GTK_RESPONSE_ACCEPT, nullptr);
+        UiTexts const& texts = ui_texts(system_ui_language());
+        GtkWidget* dialog = gtk_dialog_new_with_buttons(without_mnemonic(texts.sign_in).c_str(), parent,
+            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+            std::string(texts.cancel).c_str(), GTK_RESPONSE_CANCEL, std::string(texts.sign_in).c_str(),
+            GTK_RESPONSE_ACCEPT, nullptr);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
 
         GtkWidget* grid = gtk_grid_new();
         gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
         gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
         gtk_container_set_border_width(GTK_CONTAINER(grid), 12);
-        std::string text = "<b>" + escaped(origin) + "</b> asks you to sign in.";
+        // Site and realm are isolated for bidirectional text: each reads in its own direction.
+        std::string const site = "<b>" + escaped(isolated(origin)) + "</b>";
+        std::string text = fill_in(escaped(texts.sign_in_request), { { "site", site } });
         if (char const* realm = webkit_authentication_request_get_realm(request); realm && *realm)
-            text += "\nThe site says: \"" + escaped(realm) + "\"";
+            text += "\n" + escaped(fill_in(texts.sign_in_realm, { { "realm", isolated(realm) } }));
         if (webkit_authentication_request_is_retry(request))
-            text += "\nThe user name or password was not accepted.";
+            text += "\n" + escaped(texts.sign_in_rejected);
         GtkWidget* message = gtk_label_new(nullptr);
         gtk_label_set_markup(GTK_LABEL(message), text.c_str());
         gtk_label_set_xalign(GTK_LABEL(message), 0);
@@ -133,8 +139,8 @@ gboolean answer_authentication(WebKitWebView* view, WebKitAuthenticationRequest*
                 gtk_entry_set_text(GTK_ENTRY(sign_in->user), user);
             webkit_credential_free(proposed);
         }
-        GtkWidget* user_label = gtk_label_new_with_mnemonic("_User name");
-        GtkWidget* password_label = gtk_label_new_with_mnemonic("_Password");
+        GtkWidget* user_label = gtk_label_new_with_mnemonic(std::string(texts.user_name).c_str());
+        GtkWidget* password_label = gtk_label_new_with_mnemonic(std::string(texts.password).c_str());
         gtk_label_set_mnemonic_widget(GTK_LABEL(user_label), sign_in->user);
         gtk_label_set_mnemonic_widget(GTK_LABEL(password_label), sign_in->password);
         gtk_label_set_xalign(GTK_LABEL(user_label), 1);
@@ -162,6 +168,7 @@ gboolean answer_authentication(WebKitWebView* view, WebKitAuthenticationRequest*
                 settle(sign_in, false);
         }),
             nullptr);
+        prepare_dialog_for_access(dialog);
         gtk_widget_show_all(dialog);
         return TRUE;
     } catch (...) {

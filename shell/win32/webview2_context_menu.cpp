@@ -226,7 +226,8 @@ ComPtr<ICoreWebView2ContextMenuItem> ContextMenus::own_item(OwnMenuItem own, His
 {
     if (!m_environment9)
         return {};
-    std::wstring const label = to_wide(menu_label(own, ui_texts(user_ui_language())));
+    // "&" before the letter that chooses the item, as the runtime's own labels have it.
+    std::wstring const label = to_wide(windows_mnemonic(menu_label(own, ui_texts(user_ui_language()))));
     ComPtr<ICoreWebView2ContextMenuItem> item;
     if (FAILED(m_environment9->CreateContextMenuItem(
             label.c_str(), nullptr, ContextMenuItemKind::Command, item.put()))

@@ -3,6 +3,7 @@
 #include "shell/desktop/site_origin.h"
 #include "shell/win32/question_dialog.h"
 #include "shell/win32/ui_tasks.h"
+#include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
 
 #include <algorithm>
@@ -30,13 +31,16 @@ std::vector<Device> devices_of(webview2::PermissionKind kind)
 
 bool ask_in_task_dialog(HWND owner, DevicePrompt const& prompt)
 {
+    UiTexts const& texts = ui_texts(user_ui_language());
+    std::wstring const allow = to_wide(windows_mnemonic(texts.allow));
+    std::wstring const deny = to_wide(windows_mnemonic(texts.deny));
     return ask_question(owner,
         Question {
             .title = prompt.title,
             .question = prompt.question,
             .detail = prompt.detail,
-            .agree = L"&Allow",
-            .refuse = L"&Deny",
+            .agree = allow.c_str(),
+            .refuse = deny.c_str(),
         });
 }
 
@@ -114,7 +118,8 @@ void PermissionRequests::ask(
     if (!asking)
         return;
     // The dialog is modal: the program may begin to close while it is open.
-    bool const allowed = asking(question->owner, device_prompt(question->origin, question->devices));
+    bool const allowed = asking(
+        question->owner, device_prompt(question->origin, question->devices, ui_texts(user_ui_language())));
     auto alive = self.lock();
     if (!alive)
         return;

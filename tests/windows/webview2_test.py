@@ -860,14 +860,14 @@ class WindowBehaviour(unittest.TestCase):
             "wait go-keys",
             # History [start page, login, dashboard], on the dashboard.
             "context-menu page",
-            "choose Back",
+            "choose &Back",
             # The keys went to two entries before.
             "until history_entry 3",
             # On the login page: Back would lead to the start page.
             "context-menu page",
-            "choose Reload",
+            "choose &Reload",
             "context-menu page",
-            "choose Print…",
+            "choose &Print…",
             "context-menu link",
             "context-menu editable",
             "context-menu image",
@@ -1001,16 +1001,16 @@ class WindowBehaviour(unittest.TestCase):
     def test_the_programs_context_menu(self):
         self.assertEqual(self.values("context_menu"), [
             # Back leads to the login page; there is nothing forward.
-            "page Back,separator,Reload,Print…",
+            "page &Back,separator,&Reload,&Print…",
             # From the login page Back would lead to the start page: not offered.
-            "page Forward,separator,Reload,Print…",
-            "page Forward,separator,Reload,Print…",
+            "page &Forward,separator,&Reload,&Print…",
+            "page &Forward,separator,&Reload,&Print…",
             # Nothing that opens, saves, shares or inspects.
             "link copyLink",
             "editable emoji,separator,undo,redo,separator,cut,copy,paste,pasteAsPlainText,selectAll",
             "image copyImage",
         ])
-        self.assertEqual(self.values("chose"), ["Back", "Reload", "Print…"])
+        self.assertEqual(self.values("chose"), ["&Back", "&Reload", "&Print…"])
         # Back goes straight to its entry; Reload and Print are the window's own.
         self.assertEqual(self.values("history_entry")[2:], [f"{HOSTED}/login"])
         self.assertIn(f"{HOSTED}/login", self.values("reload"))

@@ -93,5 +93,54 @@ TEST(ContextMenuRule, NothingKeptMeansNoMenu)
     EXPECT_TRUE(compose_context_menu(offered, {}).empty());
 }
 
+bool has_latin_letter(std::string_view text)
+{
+    for (char c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            return true;
+    return false;
+}
+
+TEST(ContextMenuRule, EveryItemShownIsLabelledInTheUsersLanguageWithAKey)
+{
+    // Every engine item the menu may keep, and every item of the program's own.
+    std::vector<Item> kept;
+    for (int i = 0; i <= static_cast<int>(Item::Other); ++i) {
+        auto const item = static_cast<Item>(i);
+        std::vector<Item> const alone { item };
+        if (item != Item::Separator && !compose_context_menu(alone, {}).empty()
+            && compose_context_menu(alone, {}).front().source == MenuEntry::Source::Engine)
+            kept.push_back(item);
+    }
+    ASSERT_GE(kept.size(), 10U);
+    for (UiLanguage language : { UiLanguage::English, UiLanguage::Arabic }) {
+        UiTexts const& texts = ui_texts(language);
+        std::vector<std::string_view> labels;
+        for (Item item : kept) {
+            // Spelling guesses are the page's own words.
+            if (item == Item::SpellingGuess) {
+                EXPECT_FALSE(engine_item_label(item, texts));
+                continue;
+            }
+            auto const label = engine_item_label(item, texts);
+            ASSERT_TRUE(label) << static_cast<int>(item);
+            labels.push_back(*label);
+        }
+        for (OwnMenuItem own :
+            { OwnMenuItem::Back, OwnMenuItem::Forward, OwnMenuItem::Reload, OwnMenuItem::Print })
+            labels.push_back(menu_label(own, texts));
+        for (std::string_view label : labels) {
+            SCOPED_TRACE(std::string(label));
+            if (language == UiLanguage::Arabic)
+                EXPECT_FALSE(has_latin_letter(label));
+            // "No Guesses Found" is a note, not a choice: the others have a key.
+            if (label != texts.no_guesses_found)
+                EXPECT_NE(label.find('_'), std::string_view::npos);
+        }
+    }
+    EXPECT_EQ(engine_item_label(Item::SelectAll, ui_texts(UiLanguage::English)), "Select _All");
+    EXPECT_FALSE(engine_item_label(Item::OpenLink, ui_texts(UiLanguage::English)));
+}
+
 }
 }

@@ -43,19 +43,27 @@ TEST(DevicePermissions, OnlyTheHostedOriginMayAskAndAnswersAreKept)
     EXPECT_EQ(answers.decide(hosted, "", camera), DeviceDecision::Deny);
 }
 
-TEST(DevicePermissions, TheDialogNamesTheSiteAndTheDevices)
+TEST(DevicePermissions, TheDialogNamesTheSiteAndTheDevicesInTheUsersLanguage)
 {
+    // The site is isolated: it reads left to right inside an Arabic sentence too.
+    std::string const site = "\u2068https://attendance.example\u2069";
     DevicePrompt const prompt
         = device_prompt(hosted, { Device::Camera, Device::Microphone, Device::Location });
     EXPECT_EQ(prompt.title, "Device access");
-    EXPECT_EQ(
-        prompt.question, "Allow https://attendance.example to use your camera, microphone and location?");
+    EXPECT_EQ(prompt.question, "Allow " + site + " to use your camera, microphone and location?");
     EXPECT_EQ(prompt.detail,
-        "The site https://attendance.example asks to use your camera, microphone and location. Your answer "
-        "is "
-        "kept until the program is closed.");
+        "The site " + site
+            + " asks to use your camera, microphone and location. Your answer is kept until the program is "
+              "closed.");
     EXPECT_EQ(device_list_text({ Device::Notifications }), "notifications");
     EXPECT_EQ(device_list_text({ Device::Camera, Device::Microphone }), "camera and microphone");
+
+    UiTexts const& arabic = ui_texts(UiLanguage::Arabic);
+    DevicePrompt const asked = device_prompt(hosted, { Device::Camera, Device::Microphone }, arabic);
+    EXPECT_EQ(asked.title, "الوصول إلى الأجهزة");
+    EXPECT_EQ(asked.question, "هل تسمح لـ " + site + " باستخدام الكاميرا والميكروفون؟");
+    EXPECT_EQ(device_list_text({ Device::Camera, Device::Microphone, Device::Location }, arabic),
+        "الكاميرا، الميكروفون والموقع الجغرافي");
 }
 
 }

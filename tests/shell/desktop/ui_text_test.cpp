@@ -59,5 +59,46 @@ TEST(UiText, DialogsOfOtherSitesNameTheirHost)
     EXPECT_EQ(page_dialog_title("Orbelwick", "pay.example.org"), "Orbelwick — pay.example.org");
 }
 
+TEST(UiText, WordsAreFilledInAndMnemonicsWrittenForEachToolkit)
+{
+    EXPECT_EQ(fill_in("Download {name}?", { { "name", "a.txt" } }), "Download a.txt?");
+    EXPECT_EQ(fill_in("{site} asks for {devices}", { { "devices", "{site}" }, { "site", "x" } }),
+        "x asks for {site}");
+    EXPECT_EQ(fill_in("{unknown} {", {}), "{unknown} {");
+    EXPECT_EQ(isolated("a"), "\u2068a\u2069");
+
+    struct Case {
+        std::string_view label;
+        std::string_view windows;
+        std::string_view plain;
+    };
+    Case const cases[] = {
+        { "Select _All", "Select &All", "Select All" },
+        { "_Print…", "&Print…", "Print…" },
+        { "R&_D", "R&&&D", "R&D" },
+        { "snake__case", "snake_case", "snake_case" },
+        { "إعادة ال_تحميل", "إعادة ال&تحميل", "إعادة التحميل" },
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(windows_mnemonic(c.label), c.windows);
+        EXPECT_EQ(without_mnemonic(c.label), c.plain);
+    }
+}
+
+TEST(UiText, ArabicWordsOfTheProgramHaveNoLatinLetters)
+{
+    UiTexts const& t = ui_texts(UiLanguage::Arabic);
+    for (std::string_view text : { t.choose_file, t.choose_files, t.open, t.downloads_notice, t.downloaded,
+             t.download_failed, t.open_folder, t.close, t.download_question, t.download, t.sign_in_request,
+             t.user_name, t.password, t.sign_in, t.device_access, t.allow, t.deny, t.page_content }) {
+        EXPECT_FALSE(text.empty());
+        // The words themselves: "{name}" and the like are places for names.
+        std::string const words
+            = fill_in(text, { { "name", "" }, { "site", "" }, { "reason", "" }, { "realm", "" } });
+        for (char c : words)
+            EXPECT_FALSE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) << text;
+    }
+}
+
 }
 }
