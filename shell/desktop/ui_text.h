@@ -33,6 +33,19 @@ struct UiTexts {
     std::string_view forward;
     std::string_view reload;
     std::string_view print;
+    // The bar over a page of another site, and its buttons (shell/desktop/site_bar.h).
+    std::string_view site_bar_label;
+    std::string_view site_bar_return;
+    std::string_view site_bar_close;
+    // The find bar (Ctrl+F).
+    std::string_view find_placeholder;
+    std::string_view find_previous;
+    std::string_view find_next;
+    std::string_view find_close;
+    std::string_view find_no_matches;
+    std::string_view find_one_match;
+    // Followed by the number of matches: "Matches: 12".
+    std::string_view find_matches;
 };
 
 UiTexts const& ui_texts(UiLanguage language);
@@ -42,5 +55,8 @@ UiTexts const& ui_texts(UiLanguage language);
 // never reads as the program's own). `other_site_host` is that host, or nothing for the
 // hosted application's and the program's own pages.
 std::string page_dialog_title(std::string_view program_name, std::optional<std::string_view> other_site_host);
+
+// The find bar's count: "No matches", "1 match", "Matches: 12".
+std::string find_count_text(UiTexts const& texts, unsigned matches);
 
 }
