@@ -26,8 +26,8 @@ constexpr COLORREF bar_colour = RGB(0xF1, 0xF5, 0xF9);
 constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
 // The host inside the bar's sentence keeps its own left-to-right order in an Arabic bar
 // (LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE).
-constexpr wchar_t const* isolate_start = L"\u2066";
-constexpr wchar_t const* isolate_end = L"\u2069";
+std::wstring const isolate_start = L"\u2066";
+std::wstring const isolate_end = L"\u2069";
 
 ATOM register_bar_class(WNDPROC procedure)
 {
@@ -129,7 +129,10 @@ void SiteBarWindow::show(std::optional<SiteBar> const& bar)
         }
         SetWindowTextW(m_setup.parent, to_wide(site_bar_title(m_setup.program_name, *bar)).c_str());
         UiTexts const& texts = ui_texts(user_ui_language());
-        m_text = to_wide(texts.site_bar_label) + L"  " + isolate_start + to_wide(bar->host) + isolate_end;
+        std::wstring const host = to_wide(bar->host);
+        bool const mirrored = m_bar && (GetWindowLongPtrW(m_bar.get(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        m_text
+            = to_wide(texts.site_bar_label) + L"  " + (mirrored ? isolate_start + host + isolate_end : host);
         if (m_bar) {
             ShowWindow(m_bar.get(), SW_SHOWNA);
             InvalidateRect(m_bar.get(), nullptr, TRUE);

@@ -141,6 +141,17 @@ class Session:
                 pixels.append(tuple(rgb[i:i + 3]))
         return pixels
 
+    def wait_painted(self, artifacts, timeout=60):
+        """Waits until the page on show has been painted (the window is mostly white): a click
+        before that may miss what it aims at on a busy machine."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            pixels = self.top_rows(artifacts, "e2e-chrome-painting.png", 300)
+            if count_close(pixels, (255, 255, 255), 2) > len(pixels) // 2:
+                return True
+            time.sleep(0.3)
+        return False
+
     def log_lines(self, prefix):
         output = self.running.output("stdout") + self.running.output("stderr")
         return [line for line in output.splitlines() if prefix in line]
@@ -167,6 +178,7 @@ def check_site_bar(session, artifacts, port):
 
     for link_y, page, how in ((85, other(port, "/elsewhere"), "a clicked link"),
                               (145, other(port, "/elsewhere"), "a redirect")):
+        check(session.wait_painted(artifacts), "the hosted page was never painted")
         session.click(120, link_y)
         check(session.page_on_show(page), f"{how} to another site was not followed")
         check(session.wait_for_title(site_title(port)),
@@ -181,6 +193,7 @@ def check_site_bar(session, artifacts, port):
     check(len([r for r in session.server.requests if r["path"] == "/leave"]) == 1, "the redirect was never asked for")
 
     # A window the page opened, on another site: its button closes it.
+    check(session.wait_painted(artifacts), "the hosted page was never painted")
     session.click(120, 205)
     popup = x11.find_window(session.display, title_pattern(site_title(port)), timeout=30)
     check(popup is not None, "the page's window on another site is not titled with its host")
@@ -198,6 +211,7 @@ def check_site_bar(session, artifacts, port):
 
 def check_progress(session, artifacts, port):
     session.server.hold("/slow")
+    check(session.wait_painted(artifacts), "the hosted page was never painted")
     session.click(120, 265)
     check(session.server.wait_for(lambda requests, _: any(r["path"] == "/slow" for r in requests), 30),
           "the slow page was never asked for")
@@ -212,7 +226,8 @@ def check_progress(session, artifacts, port):
     check(settled == 0, "the settled page still shows the progress bar")
 
 
-def check_find(session):
+def check_find(session, artifacts):
+    check(session.wait_painted(artifacts), "the slow page was never painted")
     session.key("ctrl+f")
     time.sleep(0.5)
     session.xdotool("type", "--delay", "50", "roster")
@@ -260,10 +275,12 @@ def main():
             with start(program, display, home, server) as running:
                 session = attach(display, server, running)
                 check(session.geometry()[2:] == (800, 600), f"the first start is {session.geometry()}, not 800 x 600")
-                check(session.page_on_show(hosted(port, "/login"), 60), "the hosted login page never loaded")
+                loaded = session.page_on_show(hosted(port, "/login"), 60)
+                x11.screenshot(display, artifacts / "e2e-chrome-start.png")
+                check(loaded, "the hosted login page never loaded")
                 check_site_bar(session, artifacts, port)
                 check_progress(session, artifacts, port)
-                check_find(session)
+                check_find(session, artifacts)
                 session.xdotool("windowsize", str(session.window), "1000", "700")
                 session.xdotool("windowmove", str(session.window), "150", "120")
                 check(wait_for_geometry(session, (150, 120, 1000, 700)), f"xdotool left {session.geometry()}")

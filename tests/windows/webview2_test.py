@@ -1039,7 +1039,8 @@ class WindowAsLeft(unittest.TestCase):
     def test_size_place_and_maximized_come_back(self):
         left = "[main]\nx=150\ny=120\nwidth=1000\nheight=700\nmaximized=0\n"
         geometry, saved = self.run_with([], seeded=left)
-        self.assertEqual(geometry, (150, 120, 1000, 700))
+        # The saved rectangle is the window's frame; its client area lies inside.
+        self.assertTrue(within_frame(geometry, (150, 120, 1000, 700)), geometry)
         self.assertEqual(saved, left)
 
         _, saved = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"])
@@ -1050,8 +1051,18 @@ class WindowAsLeft(unittest.TestCase):
     def test_a_place_off_every_monitor_comes_back_on_screen(self):
         geometry, _ = self.run_with([], seeded="[main]\nx=5000\ny=-4000\nwidth=900\nheight=650\nmaximized=0\n")
         x, y, width, height = geometry
-        self.assertEqual((width, height), (900, 650))
+        self.assertTrue(within_frame((0, 0, width, height), (0, 0, 900, 650)), geometry)
         self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800, geometry)
+
+
+def within_frame(client, frame, border=40):
+    """Whether the client rectangle `client` lies inside `frame`, short of it by at most a frame's
+    borders and caption."""
+    x, y, width, height = client
+    left, top, frame_width, frame_height = frame
+    return (left <= x <= left + border and top <= y <= top + border
+            and x + width <= left + frame_width and y + height <= top + frame_height
+            and width >= frame_width - border and height >= frame_height - border)
 
 
 class StartUpFailures(unittest.TestCase):

@@ -14,7 +14,7 @@ TEST(WindowState, WhatIsWrittenIsReadBack)
         { "report", { .x = -1800, .y = -20, .width = 640, .height = 480, .maximized = true } },
     };
     std::string const text = serialize_window_states(states);
-    EXPECT_EQ(text.substr(0, 55), "[main]\nx=120\ny=80\nwidth=1000\nheight=700\nmaximized=0\n[rep");
+    EXPECT_TRUE(text.starts_with("[main]\nx=120\ny=80\nwidth=1000\nheight=700\nmaximized=0\n[report]\n"));
     EXPECT_EQ(parse_window_states(text), states);
 }
 
