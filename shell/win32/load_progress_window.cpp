@@ -1,6 +1,7 @@
 #include "shell/win32/load_progress_window.h"
 
 #include "shell/win32/dpi_awareness.h"
+#include "shell/win32/owned_window.h"
 
 namespace orbelwick::win32 {
 
@@ -22,20 +23,6 @@ constexpr UINT animation_interval_ms = 50;
 constexpr unsigned steps_across = 40;
 constexpr COLORREF track_colour = RGB(0xE0, 0xF2, 0xFE);
 
-ATOM register_progress_class(WNDPROC procedure)
-{
-    static ATOM const atom = [procedure] {
-        WNDCLASSEXW description {};
-        description.cbSize = sizeof description;
-        description.lpfnWndProc = procedure;
-        description.hInstance = GetModuleHandleW(nullptr);
-        description.hCursor = LoadCursorW(nullptr, IDC_APPSTARTING);
-        description.lpszClassName = progress_class;
-        return RegisterClassExW(&description);
-    }();
-    return atom;
-}
-
 }
 
 LoadProgressWindow::LoadProgressWindow(HWND parent)
@@ -44,9 +31,7 @@ LoadProgressWindow::LoadProgressWindow(HWND parent)
     , m_track(CreateSolidBrush(track_colour))
     , m_self(std::make_shared<LoadProgressWindow*>(this))
 {
-    if (register_progress_class(procedure))
-        m_bar = WindowHandle(CreateWindowExW(0, progress_class, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-            parent, nullptr, GetModuleHandleW(nullptr), this));
+    m_bar = WindowHandle(create_owned_child(this, progress_class, parent, IDC_APPSTARTING));
 }
 
 LoadProgressWindow::~LoadProgressWindow()
@@ -141,17 +126,6 @@ void LoadProgressWindow::ended()
     }
 }
 
-LRESULT CALLBACK LoadProgressWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (message == WM_NCCREATE) {
-        auto const* creation = reinterpret_cast<CREATESTRUCTW const*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* progress = reinterpret_cast<LoadProgressWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return progress ? progress->handle(window, message, wparam, lparam)
-                    : DefWindowProcW(window, message, wparam, lparam);
-}
-
 LRESULT LoadProgressWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
@@ -180,7 +154,6 @@ LRESULT LoadProgressWindow::handle(HWND window, UINT message, WPARAM wparam, LPA
         return 0;
     }
     case WM_NCDESTROY:
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         // The parent took the bar with it.
         m_bar.release();
         break;

@@ -32,9 +32,10 @@ public:
     // Places the bar along the top of the web view's `bounds`, above it.
     void lay_out(RECT const& bounds);
 
-private:
-    static LRESULT CALLBACK procedure(HWND, UINT, WPARAM, LPARAM);
+    // Messages of the bar's own window (see owned_window.h).
     LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+private:
     void started();
     void ended();
 

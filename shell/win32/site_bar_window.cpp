@@ -3,6 +3,7 @@
 #include "shell/desktop/ui_text.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
+#include "shell/win32/owned_window.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
@@ -29,20 +30,6 @@ constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
 std::wstring const isolate_start = L"\u2066";
 std::wstring const isolate_end = L"\u2069";
 
-ATOM register_bar_class(WNDPROC procedure)
-{
-    static ATOM const atom = [procedure] {
-        WNDCLASSEXW description {};
-        description.cbSize = sizeof description;
-        description.lpfnWndProc = procedure;
-        description.hInstance = GetModuleHandleW(nullptr);
-        description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        description.lpszClassName = bar_class;
-        return RegisterClassExW(&description);
-    }();
-    return atom;
-}
-
 }
 
 SiteBarWindow::SiteBarWindow(Setup setup)
@@ -51,12 +38,9 @@ SiteBarWindow::SiteBarWindow(Setup setup)
     , m_background(CreateSolidBrush(bar_colour))
     , m_self(std::make_shared<SiteBarWindow*>(this))
 {
-    if (!register_bar_class(procedure))
-        return;
     UiLanguage const language = user_ui_language();
     DWORD const layout = language == UiLanguage::Arabic ? WS_EX_LAYOUTRTL : 0;
-    m_bar = WindowHandle(CreateWindowExW(layout, bar_class, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-        m_setup.parent, nullptr, GetModuleHandleW(nullptr), this));
+    m_bar = WindowHandle(create_owned_child(this, bar_class, m_setup.parent, IDC_ARROW, layout));
     if (!m_bar)
         return;
     UiTexts const& texts = ui_texts(language);
@@ -185,17 +169,6 @@ int SiteBarWindow::lay_out(RECT const& client)
     return bar;
 }
 
-LRESULT CALLBACK SiteBarWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (message == WM_NCCREATE) {
-        auto const* creation = reinterpret_cast<CREATESTRUCTW const*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto* bar = reinterpret_cast<SiteBarWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return bar ? bar->handle(window, message, wparam, lparam)
-               : DefWindowProcW(window, message, wparam, lparam);
-}
-
 LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
@@ -237,7 +210,6 @@ LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM l
         }
         break;
     case WM_NCDESTROY:
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         // The parent took the bar with it: nothing is left to destroy.
         m_bar.release();
         m_button = nullptr;

@@ -47,9 +47,10 @@ public:
     // Places the bar along the top of `client` and returns its height (0 while it is hidden).
     int lay_out(RECT const& client);
 
-private:
-    static LRESULT CALLBACK procedure(HWND, UINT, WPARAM, LPARAM);
+    // Messages of the bar's own window (see owned_window.h).
     LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+private:
     void committed();
     void show(std::optional<SiteBar> const& bar);
     void press_button();
