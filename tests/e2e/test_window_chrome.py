@@ -4,7 +4,7 @@ in page, and the window as the user left it. The real program, built with its ho
 pointed at a local HTTPS server, on a private X server without a window manager.
 
 - Another site: a clicked link and a redirect from the hosted site to another site's page (the
-  same server under 127.0.0.1) show a bar naming that site and the title "Orbelwick — <host>";
+  same server under a name of the .test domain, added to /etc/hosts while the test runs) show a bar naming that site and the title "Orbelwick — <host>";
   the bar's button returns to the hosted site; the hosted site's pages show no bar. A window a
   page opened on another site shows the bar too, and its button closes that window.
 - Progress: 1 s into a navigation that the server holds, the top rows of the window hold the
@@ -32,6 +32,8 @@ import x11  # noqa: E402
 from harness import check  # noqa: E402
 
 WINDOW_TITLE = "Orbelwick"
+# Another site: a name of the reserved .test domain, on the test server.
+OTHER_HOST = "elsewhere.test"
 SCREEN = (1280, 1024)
 ACCENT = (0x38, 0xBD, 0xF8)
 BAR_BACKGROUND = (0xF1, 0xF5, 0xF9)
@@ -41,7 +43,7 @@ PAGE = """<!doctype html>
 <style>body { margin: 0; font: 16px sans-serif; background: #ffffff }
 .spot { position: absolute; left: 0; width: 240px; height: 50px; display: block }</style>
 </head><body>
-<a id="away" class="spot" style="top: 60px" href="https://127.0.0.1:%(port)d/elsewhere">another site</a>
+<a id="away" class="spot" style="top: 60px" href="https://%(other)s:%(port)d/elsewhere">another site</a>
 <a id="redirect" class="spot" style="top: 120px" href="/leave">leave through a redirect</a>
 <button id="popup" class="spot" style="top: 180px">popup</button>
 <a id="slow" class="spot" style="top: 240px" href="/slow">slow page</a>
@@ -55,14 +57,14 @@ setInterval(function () {
         selection: String(window.getSelection()) }) });
 }, 200);
 document.getElementById("popup").onclick = function () {
-    window.open("https://127.0.0.1:%(port)d/elsewhere?popup=1", "_blank", "width=500,height=400");
+    window.open("https://%(other)s:%(port)d/elsewhere?popup=1", "_blank", "width=500,height=400");
 };
 </script></body></html>
 """
 
 
 def site_pages(port):
-    page = lambda title: ("text/html; charset=utf-8", PAGE % {"title": title, "port": port})
+    page = lambda title: ("text/html; charset=utf-8", PAGE % {"title": title, "port": port, "other": OTHER_HOST})
     return {"/login": page("Hosted page"), "/slow": page("Slow page"), "/elsewhere": page("Elsewhere")}
 
 
@@ -71,11 +73,33 @@ def hosted(port, path):
 
 
 def other(port, path):
-    return f"127.0.0.1:{port}{path}"
+    return f"{OTHER_HOST}:{port}{path}"
 
 
 def site_title(port):
-    return f"{WINDOW_TITLE} — 127.0.0.1:{port}"
+    return f"{WINDOW_TITLE} — {OTHER_HOST}:{port}"
+
+
+class HostsEntry:
+    """Names `name` as 127.0.0.1 in /etc/hosts for the life of the `with` block: another site on
+    the test server that the program's loopback guard cannot tell from any other (the guard
+    closes loopback addresses and the loopback names it knows, not every name that resolves
+    there)."""
+
+    def __init__(self, name):
+        self.line = f"127.0.0.1 {name} # orbelwick-e2e-{os.getpid()}"
+
+    def __enter__(self):
+        if os.geteuid() != 0:
+            harness.skip("naming another site in /etc/hosts needs root")
+        with open("/etc/hosts", "a") as hosts:
+            hosts.write(self.line + "\n")
+        return self
+
+    def __exit__(self, *exc):
+        text = Path("/etc/hosts").read_text()
+        Path("/etc/hosts").write_text("".join(line for line in text.splitlines(keepends=True)
+                                              if line.rstrip("\n") != self.line))
 
 
 def title_pattern(title):
@@ -266,10 +290,10 @@ def main():
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work, harness.temporary_home() as home:
         work = Path(work)
         state_file = Path(home) / ".local" / "share" / "com.orbelwick.app" / "window-state"
-        certificates = harness.TestCertificates(work)
-        with harness.SystemTrust(certificates), x11.Xvfb(*SCREEN) as xvfb, \
+        certificates = harness.TestCertificates(work, host_names=("localhost", OTHER_HOST))
+        with harness.SystemTrust(certificates), HostsEntry(OTHER_HOST), x11.Xvfb(*SCREEN) as xvfb, \
                 harness.TestServer(port, certificates, site_pages(port)) as server:
-            server.redirects["/leave"] = f"https://127.0.0.1:{port}/elsewhere"
+            server.redirects["/leave"] = f"https://{OTHER_HOST}:{port}/elsewhere"
             display = xvfb.display
 
             with start(program, display, home, server) as running:

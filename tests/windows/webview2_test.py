@@ -1037,10 +1037,10 @@ class WindowAsLeft(unittest.TestCase):
         return geometry.get("value"), path.read_text() if path.exists() else ""
 
     def test_size_place_and_maximized_come_back(self):
-        left = "[main]\nx=150\ny=120\nwidth=1000\nheight=700\nmaximized=0\n"
+        left = "[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n"
         geometry, saved = self.run_with([], seeded=left)
         # The saved rectangle is the window's frame; its client area lies inside.
-        self.assertTrue(within_frame(geometry, (150, 120, 1000, 700)), geometry)
+        self.assertTrue(within_frame(geometry, (150, 60, 1000, 700)), geometry)
         self.assertEqual(saved, left)
 
         _, saved = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"])
