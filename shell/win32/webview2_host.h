@@ -20,6 +20,7 @@
 #include "shell/win32/webview2_close_flow.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/webview2_context_menu.h"
+#include "shell/win32/webview2_download_starts.h"
 #include "shell/win32/webview2_drop_target.h"
 #include "shell/win32/webview2_failed_loads.h"
 #include "shell/win32/webview2_loading_backdrop.h"
@@ -170,6 +171,7 @@ private:
     ContextMenus m_context_menus;
     Accelerators m_accelerators;
     LoadingBackdrop m_loading_backdrop;
+    DownloadStarts m_download_starts;
     // Over the page once it is up: the bar naming another site, the progress of a slow load.
     std::unique_ptr<SiteBarWindow> m_site_bar;
     std::unique_ptr<LoadProgressWindow> m_load_progress;
