@@ -1191,14 +1191,16 @@ class WindowAsLeft(unittest.TestCase):
         self.assertEqual(status, 0, stderr)
         return geometry.get("value"), path.read_text() if path.exists() else ""
 
-    def test_size_place_and_maximized_come_back(self):
+    def test_size_and_place_come_back(self):
         left = "[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n"
         geometry, saved = self.run_with([], seeded=left)
         # The saved rectangle is the window's frame; its client area lies inside.
         self.assertTrue(within_frame(geometry, (150, 60, 1000, 700)), geometry)
         self.assertEqual(saved, left)
 
-        _, saved = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"])
+    def test_maximized_comes_back_maximized(self):
+        _, saved = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"],
+                                 seeded="[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n")
         self.assertIn("maximized=1", saved)
         geometry, _ = self.run_with([])
         self.assertGreaterEqual(geometry[2], 1270, f"a window left maximized came back as {geometry}")
