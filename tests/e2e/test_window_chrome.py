@@ -12,8 +12,8 @@ pointed at a local HTTPS server, on a private X server without a window manager.
 - Find: Ctrl+F and a word that the page holds three times: the find bar counts three matches
   (read from the program's diagnostic log).
 - The window as it was left: resized to 1000 x 700 and moved, then closed, it comes back at that
-  size and place; maximized (as a window manager would say it, through _NET_WM_STATE) it comes
-  back maximized; a saved place off every monitor comes back on screen.
+  size and place; saved maximized it comes back asking to be maximized (_NET_WM_STATE: there
+  is no window manager here to maximize it, or to tell the program it was maximized); a saved place off every monitor comes back on screen.
 
 Usage: test_window_chrome.py <program> <port> <artifacts folder>"""
 
@@ -318,15 +318,11 @@ def main():
                 check(wait_for_geometry(session, (150, 120, 1000, 700)),
                       f"the second start is at {session.geometry()}, not as it was left")
                 check("MAXIMIZED" not in net_wm_state(session), "a window left unmaximized came back maximized")
-                # What a window manager does when the user maximizes the window.
-                session.xdotool("windowfocus", "--sync", str(session.window))
-                subprocess.run(["xprop", "-id", str(session.window), "-f", "_NET_WM_STATE", "32a", "-set",
-                                "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT,_NET_WM_STATE_MAXIMIZED_HORZ"],
-                               env=x11._x_env(display), check=True, timeout=30)
-                time.sleep(1)
                 close_and_wait(session)
-            print("saved:", state_file.read_text().replace("\n", " "))
 
+            # Left maximized (without a window manager here, the file says so): the window asks
+            # to be maximized from its first mapping on.
+            state_file.write_text("[main]\nx=150\ny=120\nwidth=1000\nheight=700\nmaximized=1\n")
             with start(program, display, home, server) as running:
                 session = attach(display, server, running)
                 state = net_wm_state(session)
