@@ -5,6 +5,7 @@
 #include "shell/desktop/site_origin.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/ui_tasks.h"
+#include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
 
 #include <algorithm>
@@ -20,6 +21,13 @@ using NavigationStartingHandler = Callback<ICoreWebView2NavigationStartingEventH
     ICoreWebView2NavigationStartingEventArgs*>;
 using NavigationCompletedHandler = Callback<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
     ICoreWebView2NavigationCompletedEventArgs*>;
+using WebMessageReceivedHandler = Callback<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+    ICoreWebView2WebMessageReceivedEventArgs*>;
+
+// How the page's buttons reach the host: its web messages, which only the page on show can
+// send (the page shown from a string runs no script but the host's).
+constexpr std::string_view post_to_host = "function(m){window.chrome.webview.postMessage(m);}";
+
 using DownloadStartingHandler = Callback<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
     ICoreWebView2DownloadStartingEventArgs*>;
 
@@ -133,6 +141,13 @@ void FailedLoads::attach(ComPtr<ICoreWebView2> webview)
         });
     if (SUCCEEDED(m_webview->add_NavigationCompleted(completed.get(), &token)))
         m_completed_token = token;
+    auto messages = WebMessageReceivedHandler::make(iid_web_message_received_handler,
+        [self](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            auto alive = self.lock();
+            return alive ? (*alive)->on_web_message(args) : S_OK;
+        });
+    if (SUCCEEDED(m_webview->add_WebMessageReceived(messages.get(), &token)))
+        m_message_token = token;
     // Runtimes without DownloadStarting have no navigation that becomes a download for the
     // host to see: their aborted navigations wait in vain and then count as failures.
     if ((m_webview4 = m_webview.query<ICoreWebView2_4>(iid_webview4))) {
@@ -152,10 +167,13 @@ void FailedLoads::detach()
         m_webview->remove_NavigationStarting(*m_starting_token);
     if (m_webview && m_completed_token)
         m_webview->remove_NavigationCompleted(*m_completed_token);
+    if (m_webview && m_message_token)
+        m_webview->remove_WebMessageReceived(*m_message_token);
     if (m_webview4 && m_download_token)
         m_webview4->remove_DownloadStarting(*m_download_token);
     m_starting_token.reset();
     m_completed_token.reset();
+    m_message_token.reset();
     m_download_token.reset();
     m_awaited_download.reset();
     m_download_wait.stop();
@@ -228,8 +246,12 @@ HRESULT FailedLoads::on_navigation_completed(ICoreWebView2NavigationCompletedEve
         : DownloadOfTheAddress::NotYet;
     if (kind == LoadFailureKind::ServerAnswered) {
         // A page of a server is on show now (the page shown from a string is none).
-        if (is_web_page(address))
+        if (is_web_page(address)) {
             forget_failure();
+        } else if (m_failure_page && success) {
+            // The "can't reach" page is on show: its buttons work from now on.
+            run_in_page(failure_page_buttons_script(post_to_host));
+        }
         return S_OK;
     }
     switch (judge_failed_navigation(
@@ -315,27 +337,73 @@ void FailedLoads::show_failure_page(LoadFailurePlan const& plan, FailedPage page
     stop_retrying();
     m_failure_page = true;
     m_failed_url = url;
-    std::wstring const html = to_wide(unreachable_page_html(plan.reason, page, plan.retry, to_utf8(url)));
+    switch (plan.retry) {
+    case AutomaticRetry::Yes: {
+        std::chrono::seconds const wait = m_schedule.next_wait();
+        m_status = { m_stopped_by_user ? RetryStatus::State::Stopped : RetryStatus::State::Waiting, wait };
+        if (!m_stopped_by_user)
+            m_retry_timer.start(wait, [this] { retry(); });
+        m_network_watch = std::make_unique<NetworkChangeWatch>([this] { network_back(); });
+        break;
+    }
+    case AutomaticRetry::No:
+        m_schedule.reset();
+        break;
+    }
+    std::wstring const html = to_wide(
+        unreachable_page_html(plan.reason, page, plan.retry, to_utf8(url), user_ui_language(), m_status));
     // Shown once the runtime has finished with the failed navigation, not from inside its event.
     std::weak_ptr<FailedLoads*> self = m_self;
     post_task([self, html] {
         if (auto alive = self.lock(); alive && (*alive)->m_webview && (*alive)->m_failure_page)
             (*alive)->m_webview->NavigateToString(html.c_str());
     });
-    switch (plan.retry) {
-    case AutomaticRetry::Yes:
-        m_retry_timer.start(m_schedule.next_wait(), [this] { retry(); });
-        m_network_watch = std::make_unique<NetworkChangeWatch>([this] { network_back(); });
+}
+
+HRESULT FailedLoads::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args)
+{
+    if (!args || !m_failure_page || !m_navigations.empty())
+        return S_OK;
+    // Only the page shown from a string: a server's page never speaks for these buttons.
+    TaskMemString source;
+    TaskMemString message;
+    if (FAILED(args->get_Source(source.put())) || is_web_page(to_utf8(source.text()))
+        || FAILED(args->TryGetWebMessageAsString(message.put())))
+        return S_OK;
+    std::optional<FailurePageRequest> const request = failure_page_request_of(to_utf8(message.text()));
+    if (!request)
+        return S_OK;
+    switch (*request) {
+    case FailurePageRequest::TryAgain:
+        m_retry_timer.stop();
+        m_webview->Navigate(m_failed_url.c_str());
         break;
-    case AutomaticRetry::No:
-        m_schedule.reset();
+    case FailurePageRequest::ToggleAutomaticRetries:
+        m_stopped_by_user = !m_stopped_by_user;
+        if (m_stopped_by_user) {
+            m_retry_timer.stop();
+            m_status = { RetryStatus::State::Stopped, m_status.wait };
+            run_in_page(retry_status_script(m_status, user_ui_language()));
+        } else {
+            retry();
+        }
         break;
     }
+    return S_OK;
+}
+
+void FailedLoads::run_in_page(std::string const& script)
+{
+    auto done = Callback<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>::make(
+        iid_execute_script_completed_handler, [](HRESULT, LPCWSTR) { return S_OK; });
+    if (m_webview)
+        m_webview->ExecuteScript(to_wide(script).c_str(), done.get());
 }
 
 void FailedLoads::forget_failure()
 {
     m_failure_page = false;
+    m_stopped_by_user = false;
     m_failed_url.clear();
     m_schedule.reset();
     stop_retrying();
@@ -357,7 +425,7 @@ void FailedLoads::retry()
 
 void FailedLoads::network_back()
 {
-    if (!m_failure_page)
+    if (!m_failure_page || m_stopped_by_user)
         return;
     m_schedule.reset();
     retry();

@@ -4,6 +4,7 @@
 // RetrySchedule); this file reads the runtime's events for it.
 #pragma once
 
+#include "shell/desktop/failure_pages.h"
 #include "shell/desktop/load_failure.h"
 #include "shell/desktop/navigation_download.h"
 #include "shell/desktop/retry_schedule.h"
@@ -57,6 +58,9 @@ public:
 private:
     HRESULT on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
     HRESULT on_navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs* args);
+    // A click on a button of the "can't reach" page (failure_page_buttons_script()).
+    HRESULT on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
+    void run_in_page(std::string const& script);
     HRESULT on_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args);
     // The failed navigation of `url` is a failure to reach its server, to be answered as the
     // core plans for `kind`.
@@ -74,6 +78,7 @@ private:
     ComPtr<webview2::ICoreWebView2_4> m_webview4;
     std::optional<webview2::EventToken> m_starting_token;
     std::optional<webview2::EventToken> m_completed_token;
+    std::optional<webview2::EventToken> m_message_token;
     std::optional<webview2::EventToken> m_download_token;
     // The top-level navigations under way: the address each last asked for (a redirect asks
     // again under the same id).
@@ -91,6 +96,8 @@ private:
     bool m_failure_page { false };
     std::wstring m_failed_url;
     RetrySchedule m_schedule;
+    RetryStatus m_status;
+    bool m_stopped_by_user { false };
     UiTimer m_retry_timer;
     // Only while a retry is due.
     std::unique_ptr<NetworkChangeWatch> m_network_watch;

@@ -625,11 +625,14 @@ class FailedLoads(unittest.TestCase):
         self.assertEqual(len(self.values("navigate_to_string")), 5)
         first, second = self.page(1), self.page(2)
         for page in (first, second):
-            self.assertIn('<html lang="ar" dir="rtl">', page)
-            self.assertIn("تعذّر الوصول إلى الخدمة", page)
-            self.assertIn("Can't reach the service", page)
-            self.assertIn("Trying again automatically.", page)
-            self.assertIn(f'href="{HOSTED}/login"', page)
+            # Both languages, each marked as such; the status line and the two buttons.
+            self.assertIn('<h1 lang="', page)
+            self.assertIn('lang="ar" dir="rtl">تعذّر الوصول إلى الخدمة<', page)
+            self.assertIn('lang="en" dir="ltr">Can\'t reach the service<', page)
+            self.assertIn('role="status"', page)
+            self.assertIn("Trying again in ", page)
+            self.assertIn('<button type="button" id="try-again"', page)
+            self.assertIn('<button type="button" id="automatic-retries"', page)
         # Nothing listens: the service is not answering. The name does not resolve: no connection.
         self.assertIn("The service is not answering right now.", first)
         self.assertIn("There is no internet connection.", second)
@@ -643,14 +646,14 @@ class FailedLoads(unittest.TestCase):
     def test_another_sites_failure_gets_the_page_without_retries(self):
         page = self.page(3)
         self.assertIn("Can't reach this page", page)
-        self.assertNotIn("Trying again automatically.", page)
-        self.assertIn(f'href="{ELSEWHERE}"', page)
+        self.assertNotIn('role="status"', page)
+        self.assertIn('<button type="button" id="try-again"', page)
         self.assertNotIn(ELSEWHERE, self.values("navigate"))
 
     def test_an_http_error_answer_is_the_sites_own(self):
         self.assertIn(f"{HOSTED}/busy 503 scripts=1", self.values("loaded"))
-        # No page of ours for it: the next one is for the failure after it.
-        self.assertIn(f'href="{HOSTED}/secure"', self.page(4))
+        # No page of ours for it: the next one is for the failure after it (/secure's first).
+        self.assertIn("The service is not answering right now.", self.page(4))
 
     def test_a_certificate_failure_ends_the_retries_with_its_own_page(self):
         self.assertEqual(self.values("navigate").count(f"{HOSTED}/secure"), 1)
