@@ -73,6 +73,16 @@ constexpr UiTexts english {
     .list_and = " and ",
     .list_comma = ", ",
     .page_content = "Page",
+    .site_bar_label = "Another site",
+    .site_bar_return = "Back to the app",
+    .site_bar_close = "Close window",
+    .find_placeholder = "Find in page",
+    .find_previous = "Previous",
+    .find_next = "Next",
+    .find_close = "Close",
+    .find_no_matches = "No matches",
+    .find_one_match = "1 match",
+    .find_matches = "Matches: ",
 };
 
 constexpr UiTexts arabic {
@@ -141,6 +151,16 @@ constexpr UiTexts arabic {
     .list_and = " و",
     .list_comma = "، ",
     .page_content = "الصفحة",
+    .site_bar_label = "موقع آخر",
+    .site_bar_return = "العودة إلى التطبيق",
+    .site_bar_close = "إغلاق النافذة",
+    .find_placeholder = "البحث في الصفحة",
+    .find_previous = "السابق",
+    .find_next = "التالي",
+    .find_close = "إغلاق",
+    .find_no_matches = "لا توجد نتائج",
+    .find_one_match = "نتيجة واحدة",
+    .find_matches = "عدد النتائج: ",
 };
 // clang-format on
 
@@ -185,6 +205,15 @@ UiTexts const& ui_texts(UiLanguage language)
         return arabic;
     }
     return english;
+}
+
+std::string find_count_text(UiTexts const& texts, unsigned matches)
+{
+    if (matches == 0)
+        return std::string(texts.find_no_matches);
+    if (matches == 1)
+        return std::string(texts.find_one_match);
+    return std::string(texts.find_matches) + std::to_string(matches);
 }
 
 std::string page_dialog_title(std::string_view program_name, std::optional<std::string_view> other_site_host)

@@ -100,6 +100,19 @@ struct UiTexts {
     std::string_view list_comma;
     // The accessible name of the web view, when the page has no title.
     std::string_view page_content;
+    // The bar over a page of another site, and its buttons (shell/desktop/site_bar.h).
+    std::string_view site_bar_label;
+    std::string_view site_bar_return;
+    std::string_view site_bar_close;
+    // The find bar (Ctrl+F).
+    std::string_view find_placeholder;
+    std::string_view find_previous;
+    std::string_view find_next;
+    std::string_view find_close;
+    std::string_view find_no_matches;
+    std::string_view find_one_match;
+    // Followed by the number of matches: "Matches: 12".
+    std::string_view find_matches;
 };
 
 UiTexts const& ui_texts(UiLanguage language);
@@ -127,5 +140,7 @@ std::string windows_mnemonic(std::string_view label);
 
 // A label without its "_" mnemonic marker, as a screen reader or a title reads it.
 std::string without_mnemonic(std::string_view label);
+// The find bar's count: "No matches", "1 match", "Matches: 12".
+std::string find_count_text(UiTexts const& texts, unsigned matches);
 
 }

@@ -12,6 +12,7 @@ bool is_allowed(WindowAction action, ShortcutPermissions permissions)
     case WindowAction::Reload:
     case WindowAction::Print:
     case WindowAction::Close:
+    case WindowAction::Find:
         return true;
     case WindowAction::ZoomIn:
     case WindowAction::ZoomOut:

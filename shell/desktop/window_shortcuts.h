@@ -1,5 +1,5 @@
 // The keys and mouse buttons a window answers itself, in one table: history, reload, print,
-// close and (where the window allows it) zoom. A backend names the key or button it saw in
+// close, find and (where the window allows it) zoom. A backend names the key or button it saw in
 // these terms and asks for the action; what the action does is the backend's.
 #pragma once
 
@@ -18,6 +18,8 @@ enum class WindowAction {
     ZoomIn,
     ZoomOut,
     ZoomReset,
+    // Opens the find bar, where the engine offers find in page.
+    Find,
 };
 
 // Keys by meaning, independent of the keyboard layout: a backend reports a letter by its
@@ -29,6 +31,7 @@ enum class ShortcutKey {
     F5,
     R,
     P,
+    F,
     // "+", also "=" (the same key unshifted on common layouts) and the keypad's "+".
     Plus,
     // "-" and the keypad's "-".
@@ -69,6 +72,7 @@ inline constexpr KeyShortcut key_shortcuts[] = {
     { ShortcutKey::Plus,  ShortcutModifier::Control, WindowAction::ZoomIn },
     { ShortcutKey::Minus, ShortcutModifier::Control, WindowAction::ZoomOut },
     { ShortcutKey::Zero,  ShortcutModifier::Control, WindowAction::ZoomReset },
+    { ShortcutKey::F,     ShortcutModifier::Control, WindowAction::Find },
 };
 // clang-format on
 

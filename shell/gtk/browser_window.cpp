@@ -5,12 +5,16 @@
 #include "shell/gtk/context_menu.h"
 #include "shell/gtk/failed_loads.h"
 #include "shell/gtk/file_chooser.h"
+#include "shell/gtk/find_bar.h"
 #include "shell/gtk/history_guard.h"
+#include "shell/gtk/load_progress.h"
 #include "shell/gtk/loading_backdrop.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/page_focus.h"
 #include "shell/gtk/page_print.h"
+#include "shell/gtk/site_bar.h"
 #include "shell/gtk/window_keys.h"
+#include "shell/gtk/window_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,8 +144,16 @@ Result<void> BrowserWindow::build(std::string const& start_url)
                 "user-content-manager", m_content_manager.get(), "settings", settings, nullptr));
     g_object_unref(settings);
 
+    // The page, with the bar naming another site above it and the progress and find bars
+    // over its top edge.
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_web_view));
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_web_view));
+    gtk_box_pack_end(GTK_BOX(column), overlay, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(m_window), column);
+    gtk_widget_show(overlay);
+    gtk_widget_show(column);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(m_window, "realize", G_CALLBACK(on_realize), this);
 
@@ -168,6 +180,18 @@ Result<void> BrowserWindow::build(std::string const& start_url)
         });
     if (m_record.drag_drop_enabled)
         connect_drag_and_drop();
+    WindowKind const kind = m_environment.related_view ? WindowKind::OpenedByPage : WindowKind::Program;
+    m_site_bar = std::make_unique<SiteBarStrip>(SiteBarStrip::Setup { .window = m_window,
+        .view = m_web_view,
+        .column = GTK_BOX(column),
+        .kind = kind,
+        .program_name = m_environment.program_name,
+        .close_window = [this] { close(); } });
+    m_load_progress = std::make_unique<LoadProgressBar>(m_web_view, GTK_OVERLAY(overlay));
+    m_find_bar = std::make_unique<FindBar>(m_web_view, GTK_OVERLAY(overlay));
+    if (m_environment.window_state_file)
+        m_window_state = std::make_unique<WindowStateKeeper>(
+            m_window, m_record.label, *m_environment.window_state_file, m_record.resizable);
 
     gtk_widget_show(GTK_WIDGET(m_web_view));
     if (m_record.visible)
@@ -370,6 +394,12 @@ void BrowserWindow::print()
 {
     if (m_web_view && m_window)
         print_page(m_web_view);
+}
+
+void BrowserWindow::find()
+{
+    if (m_find_bar && m_window)
+        m_find_bar->open();
 }
 
 void BrowserWindow::evaluate_script(std::string const& script)

@@ -12,13 +12,20 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orbelwick {
+
+class FindBar;
+class LoadProgressBar;
+class SiteBarStrip;
+class WindowStateKeeper;
 
 class BrowserWindow {
 public:
@@ -45,6 +52,9 @@ public:
         // For a window a page opens: the opener's web view. The new web view shares its
         // session and is loaded by WebKit, not from the start URL.
         WebKitWebView* related_view { nullptr };
+        // Where the window's size and place are kept between runs; none for a window a
+        // page opened and for private windows.
+        std::optional<std::filesystem::path> window_state_file;
     };
 
     // Makes the window and its web view, applies the record's settings, shows it when
@@ -87,6 +97,9 @@ public:
 
     // Shows the print dialog for the page on show.
     void print();
+
+    // Opens the find bar (Ctrl+F).
+    void find();
 
 private:
     BrowserWindow(WindowRecord record, Environment environment);
@@ -146,6 +159,11 @@ private:
     std::unique_ptr<CloseFlow> m_close_flow;
     std::unique_ptr<ScriptDialogs> m_script_dialogs;
     ReloadHandler m_reload_handler;
+    // Around the page: the bar naming another site, the progress of a slow load, find.
+    std::unique_ptr<SiteBarStrip> m_site_bar;
+    std::unique_ptr<LoadProgressBar> m_load_progress;
+    std::unique_ptr<FindBar> m_find_bar;
+    std::unique_ptr<WindowStateKeeper> m_window_state;
 };
 
 // The address a web view of `record` starts at: the app origin's page for an app path,

@@ -12,6 +12,7 @@
 #include "shell/gtk/scheme_responder.h"
 #include "shell/gtk/window_icons.h"
 #include "shell/desktop/page_window.h"
+#include "shell/desktop/window_state.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -219,6 +220,11 @@ Result<BrowserWindow*> GtkApp::create_window(WindowRecord record, WebKitWebView*
     };
     environment.on_destroyed = [this](BrowserWindow& window) { on_window_destroyed(window); };
     environment.related_view = opener;
+    if (!opener && !record.incognito) {
+        environment.window_state_file
+            = website_data_folders(record.data_directory, m_context.config.identity.identifier).data
+            / window_state_file_name;
+    }
 
     std::string const start_url = start_url_of(record.url);
     auto created = BrowserWindow::create(std::move(record), start_url, std::move(environment));

@@ -10,9 +10,11 @@ namespace orbelwick {
 // moved: the weak pointer refers to this object's own member.
 class SignalConnection {
 public:
-    SignalConnection(gpointer instance, char const* signal, GCallback callback, gpointer data)
+    // `flags` G_CONNECT_AFTER runs the handler after the signal's default handler.
+    SignalConnection(gpointer instance, char const* signal, GCallback callback, gpointer data,
+        GConnectFlags flags = GConnectFlags {})
         : m_instance(G_OBJECT(instance))
-        , m_handler(g_signal_connect(instance, signal, callback, data))
+        , m_handler(g_signal_connect_data(instance, signal, callback, data, nullptr, flags))
     {
         g_object_add_weak_pointer(m_instance, reinterpret_cast<gpointer*>(&m_instance));
     }

@@ -37,6 +37,8 @@ std::optional<ShortcutKey> shortcut_key_of_keyval(guint keyval)
         return ShortcutKey::R;
     case GDK_KEY_p:
         return ShortcutKey::P;
+    case GDK_KEY_f:
+        return ShortcutKey::F;
     case GDK_KEY_plus:
     case GDK_KEY_equal:
     case GDK_KEY_KP_Add:
@@ -172,6 +174,9 @@ void perform_window_action(BrowserWindow& window, WindowAction action)
         return;
     case WindowAction::ZoomReset:
         webkit_web_view_set_zoom_level(view, 1.0);
+        return;
+    case WindowAction::Find:
+        window.find();
         return;
     }
 }

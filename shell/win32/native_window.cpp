@@ -262,6 +262,10 @@ void NativeWindow::show()
     else if (!m_record.focus || !m_record.focusable)
         command = SW_SHOWNOACTIVATE;
     ShowWindow(m_hwnd.get(), command);
+    // The first ShowWindow of a process takes the show state its launcher asked for
+    // (STARTUPINFO) in place of ours: a window to be maximized is maximized once more.
+    if (m_record.maximized && !IsZoomed(m_hwnd.get()))
+        ShowWindow(m_hwnd.get(), SW_MAXIMIZE);
     if (m_record.focus && m_record.focusable)
         SetForegroundWindow(m_hwnd.get());
     if (m_record.always_on_bottom)

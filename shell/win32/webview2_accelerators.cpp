@@ -30,6 +30,8 @@ std::optional<ShortcutKey> shortcut_key_of(UINT virtual_key)
         return ShortcutKey::R;
     case 'P':
         return ShortcutKey::P;
+    case 'F':
+        return ShortcutKey::F;
     // VK_OEM_PLUS is the "=" and "+" key of common layouts.
     case VK_OEM_PLUS:
     case VK_ADD:
@@ -69,6 +71,9 @@ bool window_takes(WindowAction action)
     case WindowAction::ZoomIn:
     case WindowAction::ZoomOut:
     case WindowAction::ZoomReset:
+    // Find on page is the runtime's own (its browser accelerator keys are left on, and Ctrl+F
+    // is one of them), with its own bar: next, previous, the count, Escape.
+    case WindowAction::Find:
         return false;
     }
     return false;

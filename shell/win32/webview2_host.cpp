@@ -110,6 +110,8 @@ void WebView2Host::close()
     m_context_menus.detach();
     m_accelerators.detach();
     m_loading_backdrop.detach();
+    m_site_bar.reset();
+    m_load_progress.reset();
     for (auto& detach : std::exchange(m_detach, {}))
         detach();
     if (m_request)
@@ -282,6 +284,24 @@ void WebView2Host::attach_handlers()
         });
     if (SUCCEEDED(webview->add_ContentLoading(documents.get(), &token)))
         m_detach.push_back([webview, token] { webview->remove_ContentLoading(token); });
+    m_site_bar = std::make_unique<SiteBarWindow>(SiteBarWindow::Setup {
+        .parent = m_parent,
+        .kind = m_opened_by_page ? WindowKind::OpenedByPage : WindowKind::Program,
+        .app_origin = m_setup.app_origin,
+        .program_name = m_setup.program_name,
+        .relayout = [self] {
+            if (auto alive = self.lock())
+                (*alive)->resize();
+        },
+        .close_window = [self] {
+            if (auto alive = self.lock())
+                (*alive)->request_close();
+        },
+    });
+    m_site_bar->attach(webview);
+    m_load_progress = std::make_unique<LoadProgressWindow>(m_parent);
+    m_load_progress->attach(webview);
+    resize();
 
     // The app origin: every request under it is answered by the shell.
     auto resources = WebResourceRequestedHandler::make(iid_web_resource_requested_handler,
@@ -424,7 +444,11 @@ void WebView2Host::resize()
         return;
     RECT bounds {};
     GetClientRect(m_parent, &bounds);
+    if (m_site_bar)
+        bounds.top += m_site_bar->lay_out(bounds);
     m_controller->put_Bounds(bounds);
+    if (m_load_progress)
+        m_load_progress->lay_out(bounds);
 }
 
 void WebView2Host::moved()
@@ -489,10 +513,12 @@ void WebView2Host::perform(WindowAction action)
         return print();
     case WindowAction::Close:
         return request_close();
-    // The runtime zooms by itself where the window allows it.
+    // The runtime zooms by itself where the window allows it, and finds in the page with
+    // its own bar.
     case WindowAction::ZoomIn:
     case WindowAction::ZoomOut:
     case WindowAction::ZoomReset:
+    case WindowAction::Find:
         return;
     }
 }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "settings/window_record.h"
+#include "shell/win32/load_progress_window.h"
+#include "shell/win32/site_bar_window.h"
 #include "shell/win32/webview2_accelerators.h"
 #include "shell/win32/webview2_app_origin.h"
 #include "shell/win32/webview2_certificate_errors.h"
@@ -170,6 +172,9 @@ private:
     Accelerators m_accelerators;
     LoadingBackdrop m_loading_backdrop;
     DownloadStarts m_download_starts;
+    // Over the page once it is up: the bar naming another site, the progress of a slow load.
+    std::unique_ptr<SiteBarWindow> m_site_bar;
+    std::unique_ptr<LoadProgressWindow> m_load_progress;
     // Undo for every handler added to the web view.
     std::vector<std::function<void()>> m_detach;
 };

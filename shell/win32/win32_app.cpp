@@ -12,6 +12,7 @@
 #include "shell/win32/wide_text.h"
 #include "shell/win32/win32_commands.h"
 #include "shell/win32/window_icon.h"
+#include "shell/win32/window_placement.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -270,8 +271,19 @@ Result<void> Win32App::add_window(
     if (!environment)
         return environment.error();
 
+    // A window of the program's own (not private) comes back as the user left it.
+    std::shared_ptr<WindowPlacementKeeper> placement;
+    WindowRecord placed = record;
+    if (configured && !record.incognito) {
+        if (auto folder = webview2_data_folder(record, m_context.config.identity.identifier)) {
+            placement = std::make_shared<WindowPlacementKeeper>(
+                *folder + L"\\" + to_wide(window_state_file_name), record.label);
+            if (auto saved = placement->saved())
+                placed.maximized = saved->maximized;
+        }
+    }
     auto window = NativeWindow::create(WindowCreation {
-        .record = record,
+        .record = placed,
         .window_class = *window_class,
         .icon = m_default_icon.get(),
         .owner = owner,
@@ -280,19 +292,27 @@ Result<void> Win32App::add_window(
     if (!window)
         return window.error();
     NativeWindow* native = window->get();
+    if (auto saved = placement ? placement->saved() : std::nullopt)
+        WindowPlacementKeeper::place(native->hwnd(), *saved);
     WebView2Setup setup = webview_setup(**environment, record, configured);
     setup.close_window = [native] { native->close_now(); };
     setup.end_loading_backdrop = [native] { native->end_loading_backdrop(); };
     std::unique_ptr<WebView2Host> webview = make_webview(*native, std::move(setup));
     WebView2Host* host = webview.get();
-    (*window)->set_on_geometry_changed([host](bool moved) {
+    (*window)->set_on_geometry_changed([host, placement, native](bool moved) {
+        if (placement)
+            placement->follow(native->hwnd());
         if (moved)
             host->moved();
         else
             host->resize();
     });
     (*window)->set_on_activated([host] { host->focus(); });
-    (*window)->set_on_closing([host] { host->close(); });
+    (*window)->set_on_closing([host, placement, native] {
+        if (placement)
+            placement->save(native->hwnd());
+        host->close();
+    });
     (*window)->set_on_close_requested([host] { host->request_close(); });
     m_webviews.emplace(record.label, std::move(webview));
     m_window_order.push_back(record.label);

@@ -311,6 +311,7 @@ TEST(WebView2Accelerators, KeysOfTheTableOnEveryLayout)
     EXPECT_EQ(shortcut_key_of(VK_F5), ShortcutKey::F5);
     EXPECT_EQ(shortcut_key_of('R'), ShortcutKey::R);
     EXPECT_EQ(shortcut_key_of('P'), ShortcutKey::P);
+    EXPECT_EQ(shortcut_key_of('F'), ShortcutKey::F);
     EXPECT_EQ(shortcut_key_of(VK_OEM_PLUS), ShortcutKey::Plus);
     EXPECT_EQ(shortcut_key_of(VK_ADD), ShortcutKey::Plus);
     EXPECT_EQ(shortcut_key_of(VK_NUMPAD0), ShortcutKey::Zero);
@@ -325,6 +326,8 @@ TEST(WebView2Accelerators, KeysOfTheTableOnEveryLayout)
     EXPECT_TRUE(window_takes(WindowAction::Print));
     EXPECT_TRUE(window_takes(WindowAction::Close));
     EXPECT_FALSE(window_takes(WindowAction::ZoomIn));
+    // Ctrl+F opens the runtime's own find bar.
+    EXPECT_FALSE(window_takes(WindowAction::Find));
 }
 
 TEST(WebView2ScriptDialogs, OnlyOtherSitesNameTheirHost)

@@ -1116,6 +1116,115 @@ class ArabicUser(unittest.TestCase):
         self.assertEqual(self.status, 0, self.stderr)
 
 
+class AroundThePage(unittest.TestCase):
+    """A page of another site shows the bar naming its host, with the window titled
+    "Orbelwick — <host>"; the bar's button returns to the hosted site, where no bar shows."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.titled = cls.returned = cls.untitled = False
+        cls.bar_pixels = cls.hosted_bar_pixels = 0
+
+        def interact(folder):
+            wait_record(folder, "waiting", "go-away", timeout=180)
+            window = SESSION.windows_named("^Orbelwick$")[0]
+            cls.hosted_bar_pixels = bar_pixels(SESSION.capture(window))
+            (folder / "go-away").write_text("")
+            cls.titled = bool(wait_for(lambda: SESSION.windows_named("^Orbelwick — example\\.org$"), 60))
+            if cls.titled:
+                wait_for(lambda: False, 0.5)
+                SESSION.screenshot(ARTIFACTS / "webview2-site-bar.png")
+                cls.bar_pixels = bar_pixels(SESSION.capture(window))
+                _, _, width, _ = SESSION.geometry(window)
+                SESSION.click(window, width - 60, 16)
+                cls.returned = wait_record(folder, "navigate", f"{HOSTED}/login")
+                cls.untitled = bool(wait_for(lambda: SESSION.windows_named("^Orbelwick$"), 60))
+            (folder / "go-close").write_text("")
+
+        cls.status, cls.stderr, cls.record, _ = run_program(
+            [f"network {HOSTED}/login http:200", "network https://example.org/elsewhere http:200",
+             f"location {HOSTED}/login", "wait go-away", "location https://example.org/elsewhere",
+             "wait go-close", "close"],
+            during=interact)
+
+    def test_another_site_is_named_and_the_button_returns(self):
+        self.assertEqual(self.hosted_bar_pixels, 0, "a hosted page shows the bar")
+        self.assertTrue(self.titled, "the window is not titled with the other site's host")
+        self.assertGreater(self.bar_pixels, 1000, "no bar over the other site's page")
+        self.assertTrue(self.returned, "the bar's button did not return to the hosted site")
+        self.assertTrue(self.untitled, "back on the hosted site the title still names another site")
+        self.assertEqual(self.status, 0, self.stderr)
+
+
+def bar_pixels(capture):
+    """How many pixels of the captured window's top 40 rows have the site bar's colour."""
+    width, height, raw = capture
+    count = 0
+    for y in range(min(40, height)):
+        for x in range(width):
+            at = 3 * (y * width + x)
+            if tuple(raw[at:at + 3]) == (0xF1, 0xF5, 0xF9):
+                count += 1
+    return count
+
+
+class WindowAsLeft(unittest.TestCase):
+    """The window comes back at the size and place it was left, maximized when it was, and on
+    screen when its saved place is on a monitor that is gone (seeded in the state file)."""
+
+    def state_file(self):
+        return SESSION.linux_path(rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app\window-state")
+
+    def run_with(self, steps, seeded=None):
+        path = self.state_file()
+        path.parent.mkdir(parents=True, exist_ok=True)
+        if seeded is not None:
+            path.write_text(seeded)
+        geometry = {}
+
+        def interact(folder):
+            wait_record(folder, "waiting", "go-close", timeout=180)
+            windows = SESSION.windows_named("^Orbelwick$")
+            if windows:
+                geometry["value"] = SESSION.geometry(windows[0])
+            (folder / "go-close").write_text("")
+
+        status, stderr, _, _ = run_program([f"network {HOSTED}/login http:200", *steps, f"location {HOSTED}/login",
+                                            "wait go-close", "close"], during=interact)
+        self.assertEqual(status, 0, stderr)
+        return geometry.get("value"), path.read_text() if path.exists() else ""
+
+    def test_size_and_place_come_back(self):
+        left = "[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n"
+        geometry, saved = self.run_with([], seeded=left)
+        # The saved rectangle is the window's frame; its client area lies inside.
+        self.assertTrue(within_frame(geometry, (150, 60, 1000, 700)), geometry)
+        self.assertEqual(saved, left)
+
+    def test_maximized_comes_back_maximized(self):
+        _, saved = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"],
+                                 seeded="[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n")
+        self.assertIn("maximized=1", saved)
+        geometry, _ = self.run_with([])
+        self.assertGreaterEqual(geometry[2], 1270, f"a window left maximized came back as {geometry}")
+
+    def test_a_place_off_every_monitor_comes_back_on_screen(self):
+        geometry, _ = self.run_with([], seeded="[main]\nx=5000\ny=-4000\nwidth=900\nheight=650\nmaximized=0\n")
+        x, y, width, height = geometry
+        self.assertTrue(within_frame((0, 0, width, height), (0, 0, 900, 650)), geometry)
+        self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800, geometry)
+
+
+def within_frame(client, frame, border=40):
+    """Whether the client rectangle `client` lies inside `frame`, short of it by at most a frame's
+    borders and caption."""
+    x, y, width, height = client
+    left, top, frame_width, frame_height = frame
+    return (left <= x <= left + border and top <= y <= top + border
+            and x + width <= left + frame_width and y + height <= top + frame_height
+            and width >= frame_width - border and height >= frame_height - border)
+
+
 class StartUpFailures(unittest.TestCase):
     def test_a_refused_bridge_script_is_a_start_up_failure(self):
         status, stderr, record, _ = run_program(["option fail-add-script", "close"])

@@ -46,6 +46,10 @@ TEST(UiText, EveryTextIsThereInEveryLanguageAndTheyDiffer)
         for (std::string_view text : { t.ok, t.cancel, t.leave_question, t.leave_detail, t.stay, t.leave,
                  t.back, t.forward, t.reload, t.print })
             EXPECT_FALSE(text.empty()) << static_cast<int>(language);
+        for (std::string_view text :
+            { t.site_bar_label, t.site_bar_return, t.site_bar_close, t.find_placeholder, t.find_previous,
+                t.find_next, t.find_close, t.find_no_matches, t.find_one_match, t.find_matches })
+            EXPECT_FALSE(text.empty()) << static_cast<int>(language);
     }
     EXPECT_EQ(ui_texts(UiLanguage::English).stay, "Stay");
     EXPECT_EQ(ui_texts(UiLanguage::English).leave, "Leave");
@@ -98,6 +102,15 @@ TEST(UiText, ArabicWordsOfTheProgramHaveNoLatinLetters)
         for (char c : words)
             EXPECT_FALSE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) << text;
     }
+TEST(UiText, TheFindBarCountsItsMatchesInTheUsersLanguage)
+{
+    UiTexts const& english = ui_texts(UiLanguage::English);
+    UiTexts const& arabic = ui_texts(UiLanguage::Arabic);
+    EXPECT_EQ(find_count_text(english, 0), "No matches");
+    EXPECT_EQ(find_count_text(english, 1), "1 match");
+    EXPECT_EQ(find_count_text(english, 12), "Matches: 12");
+    EXPECT_EQ(find_count_text(arabic, 0), arabic.find_no_matches);
+    EXPECT_EQ(find_count_text(arabic, 12), std::string(arabic.find_matches) + "12");
 }
 
 }

@@ -31,6 +31,9 @@ TEST(WindowShortcuts, TheKeysOfADesktopProgram)
         { Key::R,     Mod::Control,              Action::Reload },
         { Key::P,     Mod::Control,              Action::Print },
         { Key::F4,    Mod::Alt,                  Action::Close },
+        { Key::F,     Mod::Control,              Action::Find },
+        { Key::F,     Mod::None,                 std::nullopt },
+        { Key::F,     Mod::Control | Mod::Alt,   std::nullopt },
         // Plain keys and other combinations belong to the page.
         { Key::Left,  Mod::None,                 std::nullopt },
         { Key::Left,  Mod::Control,              std::nullopt },

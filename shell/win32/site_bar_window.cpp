@@ -1,0 +1,223 @@
+#include "shell/win32/site_bar_window.h"
+
+#include "shell/desktop/ui_text.h"
+#include "shell/win32/dpi_awareness.h"
+#include "shell/win32/hosted_site.h"
+#include "shell/win32/owned_window.h"
+#include "shell/win32/ui_tasks.h"
+#include "shell/win32/user_language.h"
+#include "shell/win32/wide_text.h"
+
+namespace orbelwick::win32 {
+
+namespace {
+
+using namespace webview2;
+
+using ContentLoadingHandler = Callback<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+    ICoreWebView2ContentLoadingEventArgs*>;
+
+constexpr wchar_t const* bar_class = L"Orbelwick Site Bar";
+constexpr int bar_height = 32;
+constexpr int bar_padding = 8;
+constexpr int button_width = 150;
+constexpr int button_height = 24;
+constexpr UINT_PTR button_id = 1;
+constexpr COLORREF bar_colour = RGB(0xF1, 0xF5, 0xF9);
+constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
+// The host inside the bar's sentence keeps its own left-to-right order in an Arabic bar
+// (LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE).
+std::wstring const isolate_start = L"\u2066";
+std::wstring const isolate_end = L"\u2069";
+
+}
+
+SiteBarWindow::SiteBarWindow(Setup setup)
+    : m_setup(std::move(setup))
+    , m_watch(m_setup.kind, hosted_origin(), m_setup.app_origin, hosted_entry_url(hosted_host()))
+    , m_background(CreateSolidBrush(bar_colour))
+    , m_self(std::make_shared<SiteBarWindow*>(this))
+{
+    UiLanguage const language = user_ui_language();
+    DWORD const layout = language == UiLanguage::Arabic ? WS_EX_LAYOUTRTL : 0;
+    m_bar = WindowHandle(create_owned_child(this, bar_class, m_setup.parent, IDC_ARROW, layout));
+    if (!m_bar)
+        return;
+    UiTexts const& texts = ui_texts(language);
+    std::wstring const label
+        = to_wide(m_setup.kind == WindowKind::Program ? texts.site_bar_return : texts.site_bar_close);
+    m_button
+        = CreateWindowExW(0, L"BUTTON", label.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+            0, 0, 0, m_bar.get(), reinterpret_cast<HMENU>(button_id), GetModuleHandleW(nullptr), nullptr);
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        m_font = FontHandle(CreateFontIndirectW(&metrics.lfMessageFont));
+    if (m_font && m_button)
+        SendMessageW(m_button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+}
+
+SiteBarWindow::~SiteBarWindow()
+{
+    detach();
+    m_self.reset();
+}
+
+void SiteBarWindow::attach(ComPtr<ICoreWebView2> webview)
+{
+    detach();
+    if (!webview)
+        return;
+    std::weak_ptr<SiteBarWindow*> self = m_self;
+    auto handler = ContentLoadingHandler::make(
+        iid_content_loading_handler, [self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+            if (auto alive = self.lock())
+                (*alive)->committed();
+            return S_OK;
+        });
+    EventToken token {};
+    if (SUCCEEDED(webview->add_ContentLoading(handler.get(), &token))) {
+        m_token = token;
+        m_webview = std::move(webview);
+    }
+}
+
+void SiteBarWindow::detach()
+{
+    if (m_webview && m_token)
+        m_webview->remove_ContentLoading(*m_token);
+    m_token.reset();
+    m_webview.reset();
+}
+
+void SiteBarWindow::committed()
+{
+    if (!m_webview)
+        return;
+    // When its content starts loading, the runtime's Source is the new document's address.
+    TaskMemString source;
+    if (FAILED(m_webview->get_Source(source.put())))
+        return;
+    show(m_watch.committed(to_utf8(source.text())));
+}
+
+void SiteBarWindow::show(std::optional<SiteBar> const& bar)
+{
+    bool const was_shown = m_bar && IsWindowVisible(m_bar.get());
+    if (bar) {
+        if (!m_title_before) {
+            int const length = GetWindowTextLengthW(m_setup.parent);
+            std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
+            title.resize(static_cast<std::size_t>(GetWindowTextW(m_setup.parent, title.data(), length + 1)));
+            m_title_before = title;
+        }
+        SetWindowTextW(m_setup.parent, to_wide(site_bar_title(m_setup.program_name, *bar)).c_str());
+        UiTexts const& texts = ui_texts(user_ui_language());
+        std::wstring const host = to_wide(bar->host);
+        bool const mirrored = m_bar && (GetWindowLongPtrW(m_bar.get(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        m_text
+            = to_wide(texts.site_bar_label) + L"  " + (mirrored ? isolate_start + host + isolate_end : host);
+        if (m_bar) {
+            ShowWindow(m_bar.get(), SW_SHOWNA);
+            InvalidateRect(m_bar.get(), nullptr, TRUE);
+        }
+    } else {
+        if (m_bar)
+            ShowWindow(m_bar.get(), SW_HIDE);
+        if (m_title_before)
+            SetWindowTextW(m_setup.parent, std::exchange(m_title_before, std::nullopt)->c_str());
+    }
+    bool const shown = m_bar && IsWindowVisible(m_bar.get());
+    if (shown != was_shown && m_setup.relayout)
+        m_setup.relayout();
+}
+
+void SiteBarWindow::press_button()
+{
+    auto const& bar = m_watch.bar();
+    if (!bar)
+        return;
+    switch (bar->button) {
+    case SiteBarButton::ReturnToHostedSite:
+        if (m_webview)
+            m_webview->Navigate(to_wide(m_watch.return_url()).c_str());
+        return;
+    case SiteBarButton::CloseWindow:
+        if (m_setup.close_window)
+            m_setup.close_window();
+        return;
+    }
+}
+
+int SiteBarWindow::height() const { return m_bar ? to_physical(bar_height, dpi_for(m_setup.parent)) : 0; }
+
+int SiteBarWindow::lay_out(RECT const& client)
+{
+    if (!m_bar || !IsWindowVisible(m_bar.get()))
+        return 0;
+    UINT const dpi = dpi_for(m_setup.parent);
+    int const bar = height();
+    int const width = client.right - client.left;
+    SetWindowPos(m_bar.get(), HWND_TOP, client.left, client.top, width, bar, SWP_NOACTIVATE);
+    if (m_button) {
+        int const button = to_physical(button_width, dpi);
+        int const button_tall = to_physical(button_height, dpi);
+        // In a mirrored (Arabic) bar the same place is on the left.
+        SetWindowPos(m_button, nullptr, width - button - to_physical(bar_padding, dpi),
+            (bar - button_tall) / 2, button, button_tall, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return bar;
+}
+
+LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT client {};
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wparam), &client, m_background.get());
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint {};
+        HDC const dc = BeginPaint(window, &paint);
+        RECT text_area {};
+        GetClientRect(window, &text_area);
+        UINT const dpi = dpi_for(m_setup.parent);
+        text_area.left += to_physical(bar_padding, dpi);
+        text_area.right -= to_physical(button_width + 2 * bar_padding, dpi);
+        HGDIOBJ const old_font = m_font ? SelectObject(dc, m_font.get()) : nullptr;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, text_colour);
+        UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+        if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+            format |= DT_RTLREADING;
+        DrawTextW(dc, m_text.c_str(), static_cast<int>(m_text.size()), &text_area, format);
+        if (old_font)
+            SelectObject(dc, old_font);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wparam) == button_id && HIWORD(wparam) == BN_CLICKED) {
+            // From the message loop: closing the window takes this bar with it.
+            std::weak_ptr<SiteBarWindow*> self = m_self;
+            post_task([self] {
+                if (auto alive = self.lock())
+                    (*alive)->press_button();
+            });
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        // The parent took the bar with it: nothing is left to destroy.
+        m_bar.release();
+        m_button = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}

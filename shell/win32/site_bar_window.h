@@ -1,0 +1,72 @@
+// The bar over a page of another site on Windows (shell/desktop/site_bar.h decides): a child
+// window along the top of the window, above the web view, naming the site's host, with a
+// button back to the hosted application (or, in a window a page opened, one that closes the
+// window); the window's title reads "Orbelwick — <host>" while it shows. The document is the
+// one the runtime reports as its Source when its content starts loading (ContentLoading).
+#pragma once
+
+#include "shell/desktop/site_bar.h"
+#include "shell/win32/handles.h"
+#include "shell/win32/webview2_api.h"
+#include "shell/win32/webview2_com.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orbelwick::win32 {
+
+using FontHandle = UniqueHandle<HFONT, &DeleteObject>;
+
+class SiteBarWindow {
+public:
+    struct Setup {
+        HWND parent;
+        WindowKind kind;
+        // The window's exact app origin ("http://orbelwick.localhost").
+        std::string app_origin;
+        std::string program_name;
+        // The bar's size changed: the web view's bounds are laid out again.
+        std::function<void()> relayout;
+        // The button of a window a page opened (its page is asked first).
+        std::function<void()> close_window;
+    };
+
+    explicit SiteBarWindow(Setup setup);
+    ~SiteBarWindow();
+    SiteBarWindow(SiteBarWindow const&) = delete;
+    SiteBarWindow& operator=(SiteBarWindow const&) = delete;
+
+    // Follows the documents of `webview` from now on.
+    void attach(ComPtr<webview2::ICoreWebView2> webview);
+    void detach();
+
+    // Places the bar along the top of `client` and returns its height (0 while it is hidden).
+    int lay_out(RECT const& client);
+
+    // Messages of the bar's own window (see owned_window.h).
+    LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+private:
+    void committed();
+    void show(std::optional<SiteBar> const& bar);
+    void press_button();
+    int height() const;
+
+    Setup m_setup;
+    SiteWatch m_watch;
+    WindowHandle m_bar;
+    HWND m_button { nullptr };
+    FontHandle m_font;
+    BrushHandle m_background;
+    std::wstring m_text;
+    std::optional<std::wstring> m_title_before;
+    ComPtr<webview2::ICoreWebView2> m_webview;
+    std::optional<webview2::EventToken> m_token;
+    std::shared_ptr<SiteBarWindow*> m_self;
+};
+
+}
