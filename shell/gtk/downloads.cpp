@@ -228,8 +228,14 @@ DownloadStart download_start_of(WebKitWebView* view, WebKitURIRequest* request)
     if (std::string document = committed_document_uri(view); !document.empty())
         start.initiator = std::move(document);
     SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
-    if (char const* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr)
+    if (char const* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr) {
         start.referer = referer;
+    } else if (char const* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+               uri && g_str_has_prefix(uri, "blob:")) {
+        // A file a page made itself goes out with no Referer; only a document of the origin
+        // its address names can have made it, so that origin stands in.
+        start.referer = std::string(uri + 5);
+    }
     return start;
 }
 

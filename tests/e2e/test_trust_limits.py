@@ -34,6 +34,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import harness  # noqa: E402
 import x11  # noqa: E402
 from harness import check  # noqa: E402
+from test_trust import prepare_downloads  # noqa: E402
 
 WINDOW_TITLE = "Orbelwick"
 PROMPT_TITLE = "Download"
@@ -234,13 +235,6 @@ def serve_file(server, path, name, body):
     page, headers = attachment(name, body)
     server.pages[path] = page
     server.extra_headers[path] = headers
-
-
-def prepare_downloads(home):
-    config = Path(home) / ".config"
-    config.mkdir(parents=True, exist_ok=True)
-    (config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Saved files"\n')
-    return Path(home) / "Saved files"
 
 
 def xdotool(display, *args):
