@@ -28,7 +28,6 @@ namespace {
 constexpr unsigned most_alternatives = 10000;
 constexpr char const* state_key = "orbelwick-download";
 constexpr char const* start_key = "orbelwick-download-start";
-constexpr char const* prompt_title = "Download";
 // The longest site name a question shows (a data: address can be long).
 constexpr std::size_t longest_site_name = 80;
 
@@ -111,12 +110,12 @@ void ask_first(WebKitDownload* download, std::string const& site, std::string co
     WebKitWebView* view = webkit_download_get_web_view(download);
     GtkWidget* toplevel = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
     GtkWindow* parent = toplevel && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+    DownloadPrompt const words = download_prompt(site, name);
     GtkWidget* dialog = gtk_message_dialog_new(parent,
         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
-        GTK_BUTTONS_NONE, "Download \"%s\"?", name.c_str());
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
-        "%s wants to save the file \"%s\" in your Downloads folder.", site.c_str(), name.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), prompt_title);
+        GTK_BUTTONS_NONE, "%s", words.question.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", words.detail.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), words.title.c_str());
     gtk_dialog_add_buttons(
         GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Download", GTK_RESPONSE_ACCEPT, nullptr);
     // Enter or Escape without a choice downloads nothing.
