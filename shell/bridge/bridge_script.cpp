@@ -1,5 +1,6 @@
 #include "shell/bridge/bridge_script.h"
 
+#include <initializer_list>
 #include <utility>
 
 namespace orbelwick {
@@ -12,26 +13,51 @@ std::string js_literal(nlohmann::json const& value)
     return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
+// The opening of a script: its function, strict, with `constants` (name, JavaScript
+// literal) as its first variables.
+std::string script_start(std::initializer_list<std::pair<std::string_view, std::string>> constants)
+{
+    std::string script = "(function () {\n    \"use strict\";\n";
+    for (auto const& [name, value] : constants) {
+        script += "    var ";
+        script += name;
+        script += " = ";
+        script += value;
+        script += ";\n";
+    }
+    return script;
+}
+
 // Built-ins are captured when the script runs, before any page script could replace them.
-constexpr std::string_view webkit_channel = R"js((function () {
-    "use strict";
-    var handlers = window.webkit && window.webkit.messageHandlers;
-    var channel = handlers && handlers.orbelwick;
-    if (!channel || Object.prototype.hasOwnProperty.call(window, "__ORBELWICK__"))
+//
+// WebKit: the page's half holds no key. It hands each call, as JSON text without one, to
+// the posting half in the bridge's own script world by an event on the document (worlds
+// share the DOM, not their scripts); the posting half adds the document's key and posts.
+// The event's default is prevented when the call was refused.
+constexpr std::string_view webkit_page_channel
+    = R"js(    if (Object.prototype.hasOwnProperty.call(window, "__ORBELWICK__"))
         return;
+    var CustomEvent_ = CustomEvent;
+    var dispatch = EventTarget.prototype.dispatchEvent.bind(document);
+    function post(text) {
+        return dispatch(new CustomEvent_(callEvent, { __proto__: null, detail: text, cancelable: true }));
+    }
 )js";
 
 // WebView2 runs document-created scripts in every frame: sub-frames get no bridge.
-constexpr std::string_view webview2_channel = R"js((function () {
-    "use strict";
-    var channel = window.chrome && window.chrome.webview;
+constexpr std::string_view webview2_channel = R"js(    var channel = window.chrome && window.chrome.webview;
     if (!channel || window.top !== window || Object.prototype.hasOwnProperty.call(window, "__ORBELWICK__"))
         return;
+    var postMessage = channel.postMessage.bind(channel);
+    function post(text) {
+        postMessage(text);
+        return true;
+    }
 )js";
 
-constexpr std::string_view bridge_script_head = R"js(    var post = channel.postMessage.bind(channel);
-    var stringify = JSON.stringify;
+constexpr std::string_view bridge_script_head = R"js(    var stringify = JSON.stringify;
     var Promise_ = Promise;
+    var RangeError_ = RangeError;
     var pending = new Map();
     var pendingGet = Map.prototype.get.bind(pending);
     var pendingSet = Map.prototype.set.bind(pending);
@@ -45,10 +71,66 @@ constexpr std::string_view bridge_script_head = R"js(    var post = channel.post
     var callbacksSet = Map.prototype.set.bind(callbacks);
     var callbacksDelete = Map.prototype.delete.bind(callbacks);
     var nextCallback = 1;
-    var key = )js";
+)js";
 
-constexpr std::string_view bridge_script_tail = R"js(;
-    function invoke(cmd, args) {
+// WebKit: the posting half, run in the bridge's isolated world of top-level documents, the
+// only world where the message handler exists. Its built-ins are out of the page's reach.
+// It reads the call from the page's half, refuses one that would be longer than the host
+// reads, and posts it with the document's key, whatever key the page's text names.
+constexpr std::string_view webkit_posting_script
+    = R"js(    var handlers = window.webkit && window.webkit.messageHandlers;
+    var channel = handlers && handlers.orbelwick;
+    if (!channel)
+        return;
+    var post = channel.postMessage.bind(channel);
+    var parse = JSON.parse;
+    var stringify = JSON.stringify;
+    var isArray = Array.isArray;
+    // The length of `text` in UTF-8, as the host receives it.
+    function utf8Length(text) {
+        var bytes = 0;
+        for (var i = 0; i < text.length; ++i) {
+            var unit = text.charCodeAt(i);
+            if (unit < 0x80) {
+                bytes += 1;
+            } else if (unit < 0x800) {
+                bytes += 2;
+            } else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.length
+                && text.charCodeAt(i + 1) >= 0xDC00 && text.charCodeAt(i + 1) < 0xE000) {
+                bytes += 4;
+                ++i;
+            } else {
+                bytes += 3;
+            }
+        }
+        return bytes;
+    }
+    // Cheap for every call: only text of more than a third of the bound is counted.
+    function fits(text) {
+        return text.length <= longest && (text.length * 3 <= longest || utf8Length(text) <= longest);
+    }
+    document.addEventListener(callEvent, function (event) {
+        var text = event.detail;
+        var message;
+        // Nothing longer than the bound is read at all.
+        if (typeof text === "string" && text.length <= longest) {
+            try {
+                var call = parse(text);
+                if (call !== null && typeof call === "object" && !isArray(call))
+                    message = stringify({ cmd: call.cmd, args: call.args, key: key, doc: call.doc, id: call.id });
+            } catch (error) {
+            }
+        }
+        if (typeof message !== "string" || !fits(message)) {
+            event.preventDefault();
+            return;
+        }
+        post(message);
+    });
+})();
+)js";
+
+constexpr std::string_view bridge_script_tail = R"js(    function invoke(cmd, args) {
         return new Promise_(function (resolve, reject) {
             var argsText;
             try {
@@ -61,8 +143,12 @@ constexpr std::string_view bridge_script_tail = R"js(;
                 argsText = "null";
             var id = nextId++;
             pendingSet(id, [resolve, reject]);
-            post('{"cmd":' + stringify(String(cmd)) + ',"args":' + argsText + ',"key":' + stringify(key)
+            var posted = post('{"cmd":' + stringify(String(cmd)) + ',"args":' + argsText + keyMember
                 + ',"doc":' + stringify(documentId) + ',"id":' + id + "}");
+            if (!posted) {
+                pendingDelete(id);
+                reject(new RangeError_("the call is too long for the bridge"));
+            }
         });
     }
     function answer(doc, id, ok, payload) {
@@ -129,18 +215,32 @@ std::string bridge_script(std::string_view invocation_key, BridgeTransport trans
     std::string script;
     switch (transport) {
     case BridgeTransport::WebKit:
-        script.append(webkit_channel);
+        // No key here: the posting half adds it.
+        script = script_start({ { "callEvent", js_literal(bridge_call_event) }, { "keyMember", "\"\"" } });
+        script.append(webkit_page_channel);
         break;
     case BridgeTransport::WebView2:
+        script = script_start(
+            { { "keyMember", js_literal(",\"key\":" + js_literal(std::string(invocation_key))) } });
         script.append(webview2_channel);
         break;
     }
     script.append(bridge_script_head);
-    script.append(js_literal(std::string(invocation_key)));
     script.append(bridge_script_tail);
     if (transport == BridgeTransport::WebView2)
         script.append(webview2_answers);
     script.append(bridge_script_end);
+    return script;
+}
+
+std::string bridge_posting_script(std::string_view invocation_key)
+{
+    std::string script = script_start({
+        { "callEvent", js_literal(bridge_call_event) },
+        { "longest", std::to_string(longest_bridge_message) },
+        { "key", js_literal(std::string(invocation_key)) },
+    });
+    script.append(webkit_posting_script);
     return script;
 }
 

@@ -2,10 +2,15 @@
 //
 // A script injected at document start into every top-level document defines
 // window.__ORBELWICK__.invoke(cmd, args) -> Promise and transformCallback(fn, once) -> id
-// (the handler ids that event listeners name). It posts each call as JSON text to the
+// (the handler ids that event listeners name). It sends each call as JSON text to the
 // backend's channel:
-//  - WebKit: the script message handler `bridge_handler_name`; the shell answers by
-//    evaluating answer_script() in the same document, which settles the call's promise;
+//  - WebKit: the script message handler `bridge_handler_name` exists only in the bridge's
+//    own isolated script world, so no page script can post to it. The page's script holds
+//    no key: it hands each call to bridge_posting_script() in that world by a
+//    `bridge_call_event` event on the document; that script refuses a call longer than
+//    `longest_bridge_message` before anything reaches the host, adds the document's key and
+//    posts it. The shell answers by evaluating answer_script() in the page's world, which
+//    settles the call's promise;
 //  - WebView2: window.chrome.webview.postMessage; the shell answers by posting
 //    answer_message() back with PostWebMessageAsJson, which the script's "message"
 //    listener turns into the same settlement (events: callback_message()).
@@ -23,8 +28,13 @@
 
 namespace orbelwick {
 
-// The name pages post to: window.webkit.messageHandlers.orbelwick.
+// The name of the message handler: window.webkit.messageHandlers.orbelwick, in the
+// bridge's isolated script world.
 inline constexpr char const* bridge_handler_name = "orbelwick";
+
+// WebKit: the event on the document by which the page's half hands a call (its JSON text,
+// without a key, as the event's detail) to the posting half.
+inline constexpr char const* bridge_call_event = "orbelwick-bridge-call";
 
 // One call as the bridge script posts it.
 struct BridgeMessage {
@@ -39,7 +49,7 @@ struct BridgeMessage {
 
 // The page-to-host channel the script posts to.
 enum class BridgeTransport {
-    // window.webkit.messageHandlers.orbelwick (WebKitGTK).
+    // The posting half in the bridge's isolated world (WebKitGTK), see bridge_posting_script().
     WebKit,
     // window.chrome.webview (WebView2). The runtime also runs injected scripts in
     // sub-frames; there the script does nothing, so only the top-level document gets a
@@ -47,14 +57,23 @@ enum class BridgeTransport {
     WebView2,
 };
 
-// The bridge script for one run. The key lives only inside the script's closure: page
-// scripts of the document can call invoke(), but nothing exposes the key itself, and
-// frames other than the top-level one never get a bridge.
+// The longest message read: anything longer is dropped before it is parsed.
+inline constexpr std::size_t longest_bridge_message = 1024 * 1024;
+
+// The page's bridge script for one run. WebView2: the key lives only inside the script's
+// closure: page scripts of the document can call invoke(), but nothing exposes the key
+// itself, and frames other than the top-level one never get a bridge. WebKit: the script
+// holds no key (`invocation_key` is not used); a call whose text the posting half refuses
+// is rejected with a RangeError.
 std::string bridge_script(
     std::string_view invocation_key, BridgeTransport transport = BridgeTransport::WebKit);
 
-// The longest message read: anything longer is dropped before it is parsed.
-inline constexpr std::size_t longest_bridge_message = 1024 * 1024;
+// WebKit: the posting half, for the bridge's isolated world of top-level documents. It
+// posts each call it is handed to the message handler as the JSON text of a call with
+// exactly the members cmd, args, key, doc and id, `invocation_key` as its key, whatever
+// the page's text said; text that is not a JSON object, or a call that would be longer than
+// `longest_bridge_message` bytes of UTF-8, is not posted (the event's default is prevented).
+std::string bridge_posting_script(std::string_view invocation_key);
 
 // The deepest nesting of arrays and objects in a message, the call object itself counting
 // as the first level; anything deeper is dropped before it is parsed.

@@ -105,8 +105,7 @@ BrowserWindow::~BrowserWindow()
     forget_page();
     if (m_content_manager) {
         disconnect_all(m_content_manager.get(), this);
-        webkit_user_content_manager_unregister_script_message_handler(
-            m_content_manager.get(), bridge_handler_name);
+        unregister_bridge_handler(m_content_manager.get());
     }
     if (m_window) {
         disconnect_all(m_web_view, this);
@@ -118,13 +117,13 @@ BrowserWindow::~BrowserWindow()
 Result<void> BrowserWindow::build(std::string const& start_url)
 {
     // The bridge: the scripts go into top-level documents only, so frames inside a page
-    // never hold an invocation key; what they post without one is dropped.
+    // never hold an invocation key, and the handler is in the bridge's own world, which no
+    // page script reaches (see bridge_injection.h).
     m_content_manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     add_bridge_scripts(m_content_manager.get(), m_environment.bridge_scripts);
     std::string const signal = std::string("script-message-received::") + bridge_handler_name;
     g_signal_connect(m_content_manager.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
-    if (!webkit_user_content_manager_register_script_message_handler(
-            m_content_manager.get(), bridge_handler_name))
+    if (!register_bridge_handler(m_content_manager.get()))
         return Error { "could not register the command bridge of window `" + m_record.label + "`" };
 
     // The web engine's settings.

@@ -1,6 +1,7 @@
 #include "shell/gtk/download_conversions.h"
 
 #include "shell/gtk/download_notice.h"
+#include "shell/gtk/downloads.h"
 #include "shell/gtk/gobject_ptr.h"
 
 #include <libsoup/soup.h>
@@ -26,6 +27,8 @@ struct Conversion {
     // Only a GET request may be sent again.
     bool repeatable { false };
     std::string suggested_name;
+    // Where it started: a download asked for again is judged as this one.
+    DownloadStart start;
 };
 
 // The downloads a view has asked for that have not started yet, and the navigations
@@ -61,8 +64,11 @@ struct Conversions {
         timeout = 0;
         for (Conversion const& lost : std::exchange(pending, {})) {
             if (lost.repeatable) {
-                // A download like any other from here on (and from the same document).
-                webkit_web_view_download_uri(view, lost.uri.c_str());
+                // A download like any other from here on, judged by where the first started.
+                if (WebKitDownload* again = webkit_web_view_download_uri(view, lost.uri.c_str())) {
+                    remember_download_start(again, lost.start);
+                    g_object_unref(again);
+                }
             } else {
                 show_download_notice(view, DownloadOutcome::Failed,
                     std::filesystem::path(lost.suggested_name), DownloadFailure::PageMovedOn);
@@ -107,6 +113,7 @@ gboolean decide_response(Conversions& conversions, WebKitResponsePolicyDecision*
         .uri = uri ? uri : "",
         .repeatable = uri && (!method || g_ascii_strcasecmp(method, "GET") == 0),
         .suggested_name = suggested && *suggested ? suggested : "download",
+        .start = download_start_of(conversions.view, request),
     });
     webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
     return TRUE;

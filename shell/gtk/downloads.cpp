@@ -3,6 +3,7 @@
 #include "shell/desktop/download_name.h"
 #include "shell/desktop/download_notice_text.h"
 #include "shell/gtk/accessibility.h"
+#include "shell/desktop/download_trust.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/download_conversions.h"
 #include "shell/gtk/download_notice.h"
@@ -11,6 +12,7 @@
 #include "shell/gtk/web_origin.h"
 
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +30,7 @@ namespace {
 // More numbered alternatives than anyone keeps of one file.
 constexpr unsigned most_alternatives = 10000;
 constexpr char const* state_key = "orbelwick-download";
+constexpr char const* start_key = "orbelwick-download-start";
 // The longest site name a question shows (a data: address can be long).
 constexpr std::size_t longest_site_name = 80;
 
@@ -54,6 +57,32 @@ void fail(WebKitDownload* download, DownloadState& state, DownloadFailure reason
     state.failed = true;
     state.reason = reason;
     webkit_download_cancel(download);
+}
+
+// The site of `uri` for a question to the user: its origin when it has one, otherwise its
+// scheme and whatever names its place, kept short.
+std::string site_name(std::string const& uri)
+{
+    if (auto origin = origin_of_uri(uri))
+        return *origin;
+    std::string name = uri.substr(0, uri.find_first_of("?#"));
+    if (auto const authority = name.find("://"); authority != std::string::npos)
+        name = name.substr(0, name.find('/', authority + 3));
+    if (name.size() > longest_site_name)
+        name = name.substr(0, longest_site_name) + "…";
+    return name.empty() ? "A page" : name;
+}
+
+// The site a question names: the one that is not the hosted application's; when that is no
+// web site, the document that started the download rather than the download's own address
+// (a blob: or data: address says less).
+std::string site_to_name(DownloadStart const& start, std::string const& download_uri)
+{
+    std::string const site
+        = download_site_to_name(start.initiator, start.referer, hosted_origin(), download_uri);
+    if (!origin_of_uri(site) && start.initiator)
+        return site_name(*start.initiator);
+    return site_name(site);
 }
 
 // Reserves the file and hands it to WebKit, which then goes on with the download.
@@ -131,11 +160,14 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
         state->name = safe_download_name(suggested ? suggested : "");
         WebKitURIRequest* request = webkit_download_get_request(download);
         char const* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-        DownloadSource const source = download_source(webkit_download_get_web_view(download), uri ? uri : "");
-        if (source.hosted)
+        auto const* start
+            = static_cast<DownloadStart const*>(g_object_get_data(G_OBJECT(download), start_key));
+        DownloadStart const known = start ? *start : DownloadStart {};
+        if (judge_download_start(known.initiator, known.referer, hosted_origin())
+            == DownloadAsk::SaveWithoutAsking)
             start_saving(download, *state);
         else
-            ask_first(download, source.site, state->name);
+            ask_first(download, site_to_name(known, uri ? uri : ""), state->name);
         // Answered now or, once the user has, later (decide-destination may be answered
         // asynchronously since WebKitGTK 2.40).
         return TRUE;
@@ -194,29 +226,29 @@ void on_finished(WebKitDownload* download, gpointer)
     }
 }
 
-// The site of `uri` for a question to the user: its origin when it has one, otherwise its
-// scheme and whatever names its place, kept short.
-std::string site_name(std::string const& uri)
-{
-    if (auto origin = origin_of_uri(uri))
-        return *origin;
-    std::string name = uri.substr(0, uri.find_first_of("?#"));
-    if (auto const authority = name.find("://"); authority != std::string::npos)
-        name = name.substr(0, name.find('/', authority + 3));
-    if (name.size() > longest_site_name)
-        name = name.substr(0, longest_site_name) + "…";
-    return name.empty() ? "A page" : name;
 }
 
+DownloadStart download_start_of(WebKitWebView* view, WebKitURIRequest* request)
+{
+    DownloadStart start;
+    if (std::string document = committed_document_uri(view); !document.empty())
+        start.initiator = std::move(document);
+    SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
+    if (char const* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr) {
+        start.referer = referer;
+    } else if (char const* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+               uri && g_str_has_prefix(uri, "blob:")) {
+        // A file a page made itself goes out with no Referer; only a document of the origin
+        // its address names can have made it, so that origin stands in.
+        start.referer = std::string(uri + 5);
+    }
+    return start;
 }
 
-DownloadSource download_source(WebKitWebView* view, std::string const& download_uri)
+void remember_download_start(WebKitDownload* download, DownloadStart start)
 {
-    std::string const document = committed_document_uri(view);
-    if (document.empty())
-        return DownloadSource { .site = site_name(download_uri), .hosted = false };
-    std::optional<std::string> const origin = origin_of_uri(document);
-    return DownloadSource { .site = site_name(document), .hosted = origin && *origin == hosted_origin() };
+    g_object_set_data_full(G_OBJECT(download), start_key, new DownloadStart(std::move(start)),
+        [](gpointer start) { delete static_cast<DownloadStart*>(start); });
 }
 
 std::filesystem::path downloads_folder()
@@ -266,6 +298,12 @@ void Downloads::watch(WebKitWebContext* context)
 void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
 {
     try {
+        // Judged by where it starts: the document and referrer now, not when its response
+        // arrives. A download the shell starts again for a page brings the first one's facts.
+        if (!g_object_get_data(G_OBJECT(download), start_key))
+            remember_download_start(download,
+                download_start_of(
+                    webkit_download_get_web_view(download), webkit_download_get_request(download)));
         g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
         g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
         g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);

@@ -1,7 +1,8 @@
 // Downloads started by pages: saved into the user's Downloads folder under a safe name that
 // is not in use yet, with a notice in the window when one finishes or fails. A download
-// that a page of the hosted application starts goes ahead at once; any other asks the user
-// first, naming the site and the file.
+// that a page of the hosted application starts, with a request that names that page as its
+// referrer, goes ahead at once; any other asks the user first, naming the site and the file
+// (judge_download_start(), from the facts taken when the download started).
 #pragma once
 
 #include "base/result.h"
@@ -42,14 +43,21 @@ std::filesystem::path downloads_folder();
 Result<std::filesystem::path> reserve_download_file(
     std::filesystem::path const& folder, std::string const& name);
 
-// Who asked for a download: the top-level document that `view` has committed.
-struct DownloadSource {
-    // Its site as the user is told it ("https://attendance.orbelwick.com"); the download's
-    // own address stands in when no document is known.
-    std::string site;
-    // Whether that document is a page of the hosted application.
-    bool hosted { false };
+// Where a download started, taken when it starts (never when its response arrives, by when
+// the page may have sent its window elsewhere): what decides whether it is saved at once.
+struct DownloadStart {
+    // The top-level document its web view had committed; nullopt when none is known.
+    std::optional<std::string> initiator;
+    // The Referer its request carried; nullopt without one (a page's referrer policy can
+    // drop it).
+    std::optional<std::string> referer;
 };
-DownloadSource download_source(WebKitWebView* view, std::string const& download_uri);
+
+// The facts about a download that `view` starts now with `request` (either may be null).
+DownloadStart download_start_of(WebKitWebView* view, WebKitURIRequest* request);
+
+// Keeps `start` with `download`, in place of anything kept before; a download without one
+// is judged by the facts at hand when it starts.
+void remember_download_start(WebKitDownload* download, DownloadStart start);
 
 }

@@ -14,6 +14,7 @@
 #include "shell/desktop/page_window.h"
 #include "shell/desktop/window_state.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -83,8 +84,9 @@ PathEnvironment path_environment(std::string const& identifier)
 
 GtkApp::GtkApp(AppContext context, InvocationKeys keys)
     : m_context(std::move(context))
-    , m_bridge_scripts { .app_documents = bridge_script(keys.marked),
-        .other_documents = bridge_script(keys.unmarked) }
+    , m_bridge_scripts { .page = bridge_script({}, BridgeTransport::WebKit),
+        .app_documents = bridge_posting_script(keys.marked),
+        .other_documents = bridge_posting_script(keys.unmarked) }
     , m_events(std::make_shared<EventBus>(*this))
 {
     CommandRegistry registry = make_core_registry(
@@ -94,22 +96,23 @@ GtkApp::GtkApp(AppContext context, InvocationKeys keys)
 
     // A window a page opens: like its opener's, labelled "popup-<n>"; its pages are
     // callers like any other, judged by their own document and label.
-    m_page_requests = std::make_unique<PageRequests>([this](WebKitWebView* opener) -> WebKitWebView* {
-        BrowserWindow const* from = nullptr;
-        for (auto const& window : m_windows) {
-            if (window->web_view() == opener)
-                from = window.get();
-        }
-        if (!from)
-            return nullptr;
-        WindowRecord record = page_window_record(from->record(), ++m_opened_windows);
-        std::string const label = record.label;
-        auto created = create_window(std::move(record), opener);
-        if (!created)
-            return nullptr;
-        m_openers[label] = from->label();
-        return created.value()->web_view();
-    });
+    m_page_requests = std::make_unique<PageRequests>(
+        [this](WebKitWebView* opener, PageGesture gesture) -> WebKitWebView* {
+            BrowserWindow const* from = nullptr;
+            for (auto const& window : m_windows) {
+                if (window->web_view() == opener)
+                    from = window.get();
+            }
+            if (!from || !may_open_page_window(*from, gesture))
+                return nullptr;
+            WindowRecord record = page_window_record(from->record(), ++m_opened_windows);
+            std::string const label = record.label;
+            auto created = create_window(std::move(record), opener);
+            if (!created)
+                return nullptr;
+            m_openers[label] = from->label();
+            return created.value()->web_view();
+        });
 
     m_app_scheme = std::make_unique<AppScheme>(
         make_scheme_server(m_context.assets, serving_policy_of(m_context.config.app.security)));
@@ -367,6 +370,33 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
     }
 }
 
+std::string GtkApp::family_root(std::string label) const
+{
+    for (auto found = m_openers.find(label); found != m_openers.end(); found = m_openers.find(label))
+        label = found->second;
+    return label;
+}
+
+bool GtkApp::may_open_page_window(BrowserWindow const& opener, PageGesture gesture)
+{
+    std::string const family = family_root(opener.label());
+    std::size_t open = 0;
+    for (BrowserWindow* member : family_of(opener))
+        open += m_openers.contains(member->label()) ? 1 : 0;
+    WindowOpenAnswer const answer = m_window_opens.judge(WindowOpenRequest {
+        .family = family,
+        .user_gesture = gesture.user_gesture,
+        .input_serial = gesture.input_serial,
+        .open_page_windows = open,
+        .at = std::chrono::steady_clock::now(),
+    });
+    // The shell's diagnostic log; once for a page that keeps asking, not per request.
+    if (answer.log)
+        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "a new window for a page of window `%s` %s", family.c_str(),
+            std::string(describe(answer.verdict)).c_str());
+    return answer.verdict == WindowOpenVerdict::Open;
+}
+
 std::vector<BrowserWindow*> GtkApp::family_of(BrowserWindow const& window) const
 {
     std::vector<BrowserWindow*> family = family_of_label(window.label());
@@ -377,15 +407,10 @@ std::vector<BrowserWindow*> GtkApp::family_of(BrowserWindow const& window) const
 
 std::vector<BrowserWindow*> GtkApp::family_of_label(std::string const& label) const
 {
-    auto const root_of = [this](std::string label) {
-        for (auto found = m_openers.find(label); found != m_openers.end(); found = m_openers.find(label))
-            label = found->second;
-        return label;
-    };
-    std::string const root = root_of(label);
+    std::string const root = family_root(label);
     std::vector<BrowserWindow*> family;
     for (BrowserWindow* member : windows()) {
-        if (root_of(member->label()) == root)
+        if (family_root(member->label()) == root)
             family.push_back(member);
     }
     return family;

@@ -86,6 +86,9 @@ void PageRequests::attach(WebKitWebView* view, bool opened_by_page)
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     watch_download_responses(view);
     g_signal_connect(view, "create", G_CALLBACK(on_create), this);
+    // Each press is one gesture of the user's, whatever windows its page then asks for.
+    g_signal_connect(view, "button-press-event", G_CALLBACK(on_user_input), this);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(on_user_input), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), this);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failure), this);
@@ -140,7 +143,10 @@ GtkWidget* PageRequests::on_create(WebKitWebView* view, WebKitNavigationAction* 
         char const* uri = target_of(action);
         switch (choose_new_window(uri ? uri : "", is_user_link_click(action))) {
         case NewWindowChoice::ProgramWindow: {
-            WebKitWebView* opened = static_cast<PageRequests*>(self)->m_open_window(view);
+            auto* requests = static_cast<PageRequests*>(self);
+            WebKitWebView* opened = requests->m_open_window(view,
+                PageGesture { .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
+                    .input_serial = requests->m_input_serial });
             return opened ? GTK_WIDGET(opened) : nullptr;
         }
         case NewWindowChoice::DefaultBrowser:
@@ -153,6 +159,12 @@ GtkWidget* PageRequests::on_create(WebKitWebView* view, WebKitNavigationAction* 
     } catch (...) {
         return nullptr;
     }
+}
+
+gboolean PageRequests::on_user_input(GtkWidget*, GdkEvent*, gpointer self)
+{
+    ++static_cast<PageRequests*>(self)->m_input_serial;
+    return FALSE;
 }
 
 gboolean PageRequests::on_permission_request(

@@ -7,6 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <list>
 
@@ -27,11 +28,20 @@ enum class NewWindowChoice {
 // window of the program, unless the navigation guard refuses the address (loopback).
 NewWindowChoice choose_new_window(std::string_view uri, bool user_clicked_link);
 
+// What a backend knows of the user's part in a page's request for a window.
+struct PageGesture {
+    // WebKit's word: the page asked within a gesture of the user's.
+    bool user_gesture { false };
+    // How many presses of mouse buttons and keys the attached web views had seen by then.
+    std::uint64_t input_serial { 0 };
+};
+
 class PageRequests {
 public:
     // Makes a window of the program for a web view related to `opener` and returns that
-    // window's (not yet loaded) web view, or null when it cannot.
-    using OpenWindow = std::function<WebKitWebView*(WebKitWebView* opener)>;
+    // window's (not yet loaded) web view, or null when it cannot or may not (the window
+    // limit, which the request's gesture feeds).
+    using OpenWindow = std::function<WebKitWebView*(WebKitWebView* opener, PageGesture gesture)>;
 
     explicit PageRequests(OpenWindow open_window);
     ~PageRequests();
@@ -46,6 +56,7 @@ private:
     static gboolean on_decide_policy(
         WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static gboolean on_user_input(GtkWidget* view, GdkEvent* event, gpointer self);
     static gboolean on_permission_request(
         WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
@@ -53,6 +64,7 @@ private:
         GTlsCertificateFlags errors, gpointer self);
 
     OpenWindow m_open_window;
+    std::uint64_t m_input_serial { 0 };
     Downloads m_downloads;
     DevicePermissions m_permissions;
     // Weak pointers to the attached web views.

@@ -3,10 +3,13 @@
 #include "content/app_origin.h"
 #include "shell/desktop/navigation_guard.h"
 #include "shell/desktop/site_origin.h"
+#include "shell/desktop/window_open_limit.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/wide_text.h"
 
 #include <shellapi.h>
+
+#include <chrono>
 
 namespace orbelwick::win32 {
 
@@ -77,7 +80,19 @@ HRESULT answer_new_window(webview2::ICoreWebView2* sender,
     if (sender)
         sender->get_Source(page.put());
     std::string const target = to_utf8(uri.text());
-    switch (decide_new_window(target, to_utf8(page.text()), user_initiated != FALSE, app_origin)) {
+    NewWindowDecision decision
+        = decide_new_window(target, to_utf8(page.text()), user_initiated != FALSE, app_origin);
+    // One window per gesture (the runtime blocks no popups of its own): every window a page
+    // would open here counts, the program's windows and their pages' as one family.
+    static WindowOpenLimit limit;
+    if ((decision == NewWindowDecision::LeaveToRuntime || decision == NewWindowDecision::HostInProgram)
+        && limit.judge({ .family = "program",
+                           .user_gesture = user_initiated != FALSE,
+                           .at = std::chrono::steady_clock::now() })
+                .verdict
+            != WindowOpenVerdict::Open)
+        decision = NewWindowDecision::Refuse;
+    switch (decision) {
     case NewWindowDecision::LeaveToRuntime:
         return S_OK;
     case NewWindowDecision::HostInProgram: {

@@ -1,5 +1,6 @@
-// The GTK shell's bridge script, run in JavaScriptCore (the engine WebKitGTK runs pages
-// in) with a stand-in for WebKit's message handler; and the messages that cross it.
+// The GTK shell's bridge scripts, run in JavaScriptCore (the engine WebKitGTK runs pages
+// in) with stand-ins for the document and WebKit's message handler; and the messages that
+// cross them.
 #include "shell/bridge/bridge_script.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@ namespace {
 
 constexpr char const* test_key = "0123456789abcdefghij";
 
-// A page's global object with the bridge script run in it; what the script posts to the
-// message handler is collected in `posted`.
+// A page's global object with both halves of the bridge run in it, standing in for the
+// page's world and the bridge's isolated one, which share the document: events on it reach
+// the listeners of either. What the posting half posts to the message handler is collected
+// in `posted`.
 class BridgePage : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,9 +28,24 @@ protected:
             var window = globalThis;
             var posted = [];
             var crypto = { getRandomValues: function (a) { for (var i = 0; i < a.length; ++i) a[i] = 7 + i; return a; } };
+            function EventTarget() { this.listeners = []; }
+            EventTarget.prototype.addEventListener = function (type, f) { this.listeners.push([type, f]); };
+            EventTarget.prototype.dispatchEvent = function (event) {
+                this.listeners.forEach(function (l) { if (l[0] === event.type) l[1](event); });
+                return !event.defaultPrevented;
+            };
+            var document = new EventTarget();
+            function CustomEvent(type, init) {
+                this.type = type;
+                this.detail = init && init.detail !== undefined ? init.detail : null;
+                this.cancelable = !!(init && init.cancelable);
+                this.defaultPrevented = false;
+            }
+            CustomEvent.prototype.preventDefault = function () { if (this.cancelable) this.defaultPrevented = true; };
             window.webkit = { messageHandlers: { orbelwick: { postMessage: function (m) { posted.push(m); } } } };
         )js");
-        run(bridge_script(test_key));
+        run(bridge_posting_script(test_key));
+        run(bridge_script({}, BridgeTransport::WebKit));
     }
 
     void TearDown() override { g_object_unref(m_context); }
@@ -125,7 +143,7 @@ TEST_F(BridgePage, PageScriptsCannotReplaceTheBridgeOrReadTheKey)
     )js");
     EXPECT_EQ(run("seen.join('').indexOf('" + std::string(test_key) + "')"), "-1");
     // A second run of the script (a second injection) keeps the first bridge.
-    run(bridge_script("another-key-0123456789"));
+    run(bridge_script({}, BridgeTransport::WebKit));
     EXPECT_EQ(run("window.__ORBELWICK__ === original"), "true");
 }
 
@@ -138,6 +156,97 @@ TEST_F(BridgePage, ArgumentsThatCannotBeWrittenRejectWithoutPosting)
     )js");
     EXPECT_EQ(run("error"), "true");
     EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(BridgePage, WhatThePageSendsDirectlyIsPostedWithTheDocumentsKeyOrNotAtAll)
+{
+    // What passes between the halves holds no key, and a page can read it.
+    run(R"js(
+        var seen = [];
+        document.addEventListener("orbelwick-bridge-call", function (e) { seen.push(e.detail); });
+        window.__ORBELWICK__.invoke("plugin:app|name", { a: 1 });
+    )js");
+    EXPECT_EQ(run("seen.length"), "1");
+    EXPECT_EQ(run("seen[0].indexOf('" + std::string(test_key) + "')"), "-1");
+
+    // A page that hands the posting half text of its own: a key it names is replaced, and
+    // members the host does not read are left out.
+    struct Case {
+        char const* detail;
+        bool posted;
+    };
+    Case const cases[] = {
+        { R"js('{"cmd":"plugin:app|name","args":{"b":2},"key":"forged","doc":"d","id":5,"extra":1}')js",
+            true },
+        { R"js('{"key":"forged","cmd":"c","doc":"d","id":6}')js", true },
+        { R"js('{"cmd":"c","doc":"d","id":7,"key":"forged","key":"again"}')js", true },
+        { R"js('not json')js", false },
+        { R"js('null')js", false },
+        { R"js('[{"cmd":"c","doc":"d","id":8}]')js", false },
+        { R"js('"text"')js", false },
+        { R"js({ cmd: "c", doc: "d", id: 9 })js", false },
+        { R"js(42)js", false },
+        { R"js(undefined)js", false },
+    };
+    for (Case const& c : cases) {
+        std::string const before = run("posted.length");
+        std::string const taken
+            = run("document.dispatchEvent(new CustomEvent('orbelwick-bridge-call', { detail: "
+                + std::string(c.detail) + ", cancelable: true }))");
+        EXPECT_EQ(taken, c.posted ? "true" : "false") << c.detail;
+        EXPECT_EQ(std::stoi(run("posted.length")) - std::stoi(before), c.posted ? 1 : 0) << c.detail;
+    }
+    auto const messages = posted();
+    ASSERT_EQ(messages.size(), 4u);
+    for (auto const& message : messages)
+        EXPECT_EQ(message.invocation_key, test_key);
+    EXPECT_EQ(messages[1].args, (nlohmann::json { { "b", 2 } }));
+    EXPECT_EQ(nlohmann::json::parse(run("posted[1]")).size(), 5u) << run("posted[1]");
+}
+
+TEST_F(BridgePage, CallsLongerThanTheHostReadsAreRefusedBeforePosting)
+{
+    run(R"js(
+        var refused = [];
+        function call(args) {
+            window.__ORBELWICK__.invoke("x", args).catch(function (e) { refused.push(e instanceof RangeError); });
+        }
+        // Call ids from here on have two digits, as the bare call's.
+        for (var i = 0; i < 10; ++i)
+            call("");
+    )js");
+    // The posted text of a call whose argument is a string of `count` copies of `unit`
+    // is the bare call's length plus the string's length in UTF-8.
+    std::size_t const bare = std::stoul(run("posted[9].length"));
+    struct Case {
+        char const* unit;
+        std::size_t bytes;
+    };
+    // ASCII, two and three bytes, a pair of surrogates (four bytes).
+    Case const cases[] = { { "x", 1 }, { "\\u00e9", 2 }, { "\\u20ac", 3 }, { "\\ud83d\\ude00", 4 } };
+    std::size_t expected_posts = 10;
+    std::size_t expected_refusals = 0;
+    for (Case const& c : cases) {
+        std::size_t const count = (longest_bridge_message - bare) / c.bytes;
+        std::string const repeat = "'" + std::string(c.unit) + "'.repeat(";
+        run("call(" + repeat + std::to_string(count) + "));");
+        run("call(" + repeat + std::to_string(count + 1) + "));");
+        ++expected_posts;
+        ++expected_refusals;
+        EXPECT_EQ(run("posted.length"), std::to_string(expected_posts)) << c.unit;
+        EXPECT_EQ(run("refused.length"), std::to_string(expected_refusals)) << c.unit;
+    }
+    EXPECT_EQ(run("refused.every(function (r) { return r; })"), "true");
+    // What was posted is read by the host, the longest right at the bound.
+    auto const messages = posted();
+    EXPECT_EQ(messages.size(), expected_posts);
+
+    // Text far beyond the bound, handed over by the page itself, is refused unread.
+    EXPECT_EQ(run("document.dispatchEvent(new CustomEvent('orbelwick-bridge-call', { detail: "
+                  "'{\"cmd\":\"x\",\"args\":\"'"
+                  " + 'x'.repeat(3 * 1024 * 1024) + '\",\"doc\":\"d\",\"id\":1}', cancelable: true }))"),
+        "false");
+    EXPECT_EQ(run("posted.length"), std::to_string(expected_posts));
 }
 
 TEST_F(BridgePage, CallbacksRunFromTheShellAndOnceCallbacksRunOnce)

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The GTK shell with a test page of our own as the app's content (a second copy of the
 program), on a private X server: what a local page may call through the bridge, what it
-is refused, that a call with a wrong invocation key is dropped, and that a frame of
-another origin inside the page gets no local grant.
+is refused, that neither the page nor a frame of another origin inside it can reach the
+message handler past the bridge (a call with a wrong key would be dropped), and that such a
+frame gets no local grant.
 
 Usage: test_local.py <program> <port>"""
 
@@ -123,11 +124,13 @@ def main():
             check(wrong_key is not None, "the wrong-key check never finished")
             check(wrong_key["control"] == 1, f"the control event did not arrive: {wrong_key}")
             check(wrong_key["probe"] == 0, f"a call with a wrong key was dispatched: {wrong_key}")
+            check(wrong_key["reached"] is False, f"the page reached the message handler itself: {wrong_key}")
 
             frame = server.wait_for_report("frame", 60)
             check(frame is not None, "the foreign frame never reported")
             check(frame["ownBridge"] == "undefined", f"the foreign frame has a bridge: {frame}")
             check(frame["parentBridge"] == "blocked", f"the foreign frame reached the page's bridge: {frame}")
+            check(frame["handler"] is False, f"the foreign frame reached the message handler: {frame}")
             probe = server.wait_for_report("frame-probe", 60)
             check(probe is not None, "the frame check never finished")
             check(probe["fired"] == 0, "a call posted by the foreign frame was dispatched")

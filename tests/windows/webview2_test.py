@@ -199,7 +199,7 @@ class WebView2Layer(unittest.TestCase):
             f"new-window {ELSEWHERE} user",
             "new-window mailto:someone@example.org user",
             f"new-window {HOSTED}/report script",
-            f"new-window {APP_ORIGIN}/other.html script",
+            f"new-window {APP_ORIGIN}/other.html user",
             # window.close() in the popup closes it; in the main window (one history entry, so
             # the runtime asks too) it does not.
             "until popup_loaded",
@@ -380,8 +380,8 @@ class WebView2Layer(unittest.TestCase):
         self.assertEqual(outcomes, {
             ELSEWHERE: "refused",
             "mailto:someone@example.org": "refused",
-            # A hosted-origin popup keeps the runtime's own window.
-            f"{HOSTED}/report": "runtime-popup",
+            # A popup that no gesture of the user's asked for opens nowhere.
+            f"{HOSTED}/report": "refused",
             # The app origin is never left to the runtime: a web view of ours takes it.
             f"{APP_ORIGIN}/other.html": "hosted",
         })

@@ -1,0 +1,425 @@
+#!/usr/bin/python3
+"""Trust where pages start things, on the real program, with the local HTTPS server standing
+in for the hosted application (https://localhost:<port>) and, under the name
+https://other.example:<port>, for another site: the program reaches that name through a
+proxy of the test's on loopback (named to it as the system's proxy in https_proxy, which
+the network library reads), which connects every tunnel to the local server:
+
+- downloads are judged where they start: another site's page that starts a download whose
+  answer the server holds, and then sends its window to the hosted login, gets the question
+  (naming that site and the file) and no file unless the user agrees; a download that another
+  site's frame inside a hosted page starts asks first too; the hosted page's own download is
+  saved at once;
+- a remote page that posts 256 MiB towards the bridge's message handler (straight to it,
+  through the bridge's own event and through invoke()) leaves the program's peak memory
+  (VmHWM of its process) within 100 MB of what it was before, and its ordinary calls are
+  still answered: refused, as remote;
+- one click on a page that calls window.open 300 times opens one window, and the refusals
+  leave one line in the program's log.
+
+Usage: test_trust_limits.py <hosted program> <port> <artifacts folder>"""
+
+import os
+import socket
+import socketserver
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+import harness  # noqa: E402
+import x11  # noqa: E402
+from harness import check  # noqa: E402
+from test_trust import prepare_downloads  # noqa: E402
+
+WINDOW_TITLE = "Orbelwick"
+PROMPT_TITLE = "Download"
+POPUP_TITLE = "Popup page"
+PEAK_GROWTH_LIMIT = 100 * 1024 * 1024
+OPEN_CALLS = 300
+
+REPORT = """
+function report(name, data) {
+    return fetch("/report", { method: "POST", keepalive: true,
+        body: JSON.stringify(Object.assign({ name: name }, data || {})) });
+}
+function download(href, name) {
+    var a = document.createElement("a");
+    a.href = href;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+}
+"""
+
+# The hosted login sends the window to the other site's page first; back at the login it
+# says so.
+HELD_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title></head><body><p>Login</p>
+<script>
+%(report)s
+if (location.search === "?back")
+    report("back-at-login");
+else
+    location.href = "https://%(other)s/lure";
+</script></body></html>
+"""
+
+# Another site: starts a download (held by the server) and sends the window to the login.
+LURE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Another site</title></head><body><p>Lure</p>
+<script>
+%(report)s
+download("/files/held", "held.txt");
+report("lure-started");
+setTimeout(function () { location.href = "https://localhost:%(port)d/login?back"; }, 300);
+</script></body></html>
+"""
+
+# A hosted page that saves a file of its own, then holds another site's frame, which
+# starts a download in turn.
+FRAMED_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title></head><body><p>Login</p>
+<script>
+%(report)s
+download("/files/own.txt", "own.txt");
+var frame = document.createElement("iframe");
+frame.src = "https://%(other)s/frame";
+document.body.appendChild(frame);
+</script></body></html>
+"""
+
+FRAME = """<!doctype html>
+<html><head><meta charset="utf-8"></head><body><p>Frame</p>
+<script>
+%(report)s
+download("/files/frame.txt", "frame.txt");
+report("frame-started");
+</script></body></html>
+"""
+
+FLOODING_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title></head><body><p>Login</p>
+<script>
+%(report)s
+var bridge = window.__ORBELWICK__;
+function settle(promise) {
+    return promise.then(function (value) { return { ok: true, value: value }; },
+        function (error) { return { ok: false, error: String(error) }; });
+}
+async function main() {
+    report("ready", { bridge: !!bridge });
+    // The test takes the program's peak memory before the server answers.
+    await fetch("/go");
+    var big = "x".repeat(256 * 1024 * 1024);
+    var direct;
+    try {
+        window.webkit.messageHandlers.orbelwick.postMessage(big);
+        direct = "posted";
+    } catch (error) {
+        direct = String(error);
+    }
+    var event = new CustomEvent("orbelwick-bridge-call", { detail: big, cancelable: true });
+    var taken = document.dispatchEvent(event);
+    var invoked = await settle(bridge.invoke("plugin:app|name", big));
+    big = null;
+    var answers = [];
+    for (var i = 0; i < 5; ++i)
+        answers.push(await settle(bridge.invoke("plugin:app|name", {})));
+    report("flooded", { direct: direct, taken: taken, invoked: invoked, answers: answers });
+}
+main().catch(function (error) { report("failure", { error: String(error) }); });
+</script></body></html>
+"""
+
+OPENING_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title>
+<style>html, body { margin: 0; height: 100%%; } button { width: 100%%; height: 100%%; }</style>
+</head><body><button id="open">open</button>
+<script>
+%(report)s
+document.getElementById("open").onclick = function () {
+    var opened = 0;
+    for (var i = 0; i < %(calls)d; ++i) {
+        if (window.open("/popup", "_blank", "width=300,height=200"))
+            opened += 1;
+    }
+    report("opened", { opened: opened });
+};
+report("ready");
+</script></body></html>
+"""
+
+POPUP = """<!doctype html>
+<html><head><meta charset="utf-8"><title>%s</title></head><body><p>Popup</p></body></html>
+""" % POPUP_TITLE
+
+
+OTHER_SITE = "other.example"
+
+
+class TunnelProxy:
+    """An HTTP proxy on a free port of 127.0.0.1 that answers every CONNECT by joining the
+    tunnel to 127.0.0.1:`port`, whatever host it names."""
+
+    def __init__(self, port):
+        target = ("127.0.0.1", port)
+
+        class Handler(socketserver.BaseRequestHandler):
+            def handle(self):
+                head = b""
+                while b"\r\n\r\n" not in head:
+                    chunk = self.request.recv(4096)
+                    if not chunk:
+                        return
+                    head += chunk
+                if not head.startswith(b"CONNECT "):
+                    self.request.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
+                    return
+                with socket.create_connection(target, timeout=30) as upstream:
+                    self.request.sendall(b"HTTP/1.1 200 Connection Established\r\n\r\n")
+                    rest = head.split(b"\r\n\r\n", 1)[1]
+                    if rest:
+                        upstream.sendall(rest)
+                    pump = threading.Thread(target=self._pump, args=(upstream, self.request), daemon=True)
+                    pump.start()
+                    self._pump(self.request, upstream)
+                    pump.join(timeout=30)
+
+            @staticmethod
+            def _pump(source, sink):
+                try:
+                    while True:
+                        data = source.recv(65536)
+                        if not data:
+                            break
+                        sink.sendall(data)
+                except OSError:
+                    pass
+                try:
+                    sink.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass
+
+        self._server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
+        self._server.daemon_threads = True
+        self.port = self._server.server_address[1]
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._server.shutdown()
+        self._server.server_close()
+        self._thread.join(timeout=10)
+
+    def environment(self):
+        """What the program's environment needs for the proxy to be the system's."""
+        address = f"http://127.0.0.1:{self.port}"
+        return {"https_proxy": address, "HTTPS_PROXY": address,
+                "no_proxy": "localhost,127.0.0.1", "NO_PROXY": "localhost,127.0.0.1"}
+
+
+def attachment(name, body):
+    return ("application/octet-stream", body), [("Content-Disposition", f'attachment; filename="{name}"')]
+
+
+def serve_file(server, path, name, body):
+    page, headers = attachment(name, body)
+    server.pages[path] = page
+    server.extra_headers[path] = headers
+
+
+def xdotool(display, *args):
+    env = dict(os.environ, DISPLAY=display)
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=20)
+
+
+def wait_until(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.2)
+    return condition()
+
+
+def decline(display, prompt):
+    """Answers the question with Escape and waits for it to go."""
+    xdotool(display, "windowactivate", "--sync", str(prompt))
+    xdotool(display, "key", "--clearmodifiers", "Escape")
+    check(wait_until(lambda: x11.find_window(display, PROMPT_TITLE, timeout=1) is None, 20),
+          "Escape did not answer the question")
+
+
+def close_program(display, running):
+    window = x11.find_window(display, WINDOW_TITLE, timeout=10)
+    check(window is not None, "the program's window is gone")
+    x11.request_close(display, window)
+    status, _, err = running.wait(60)
+    check(status == 0, f"closing the window ended the program with {status}: {err[-2000:]}")
+
+
+def check_download_started_elsewhere(program, display, server, proxy):
+    port, other = server.port, f"{OTHER_SITE}:{server.port}"
+    server.pages["/login"] = ("text/html; charset=utf-8", HELD_LOGIN % {"report": REPORT, "other": other})
+    server.pages["/lure"] = ("text/html; charset=utf-8", LURE % {"report": REPORT, "port": port})
+    serve_file(server, "/files/held", "held.txt", "held")
+    server.hold("/files/held")
+    with harness.temporary_home() as home:
+        downloads = prepare_downloads(home)
+        with harness.Program(program, display, home,
+                             extra_env={"G_MESSAGES_DEBUG": "orbelwick", **proxy.environment()}) as running:
+            check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("lure-started", 60) is not None, "the other site's page never ran")
+            check(server.wait_for_report("back-at-login", 60) is not None, "the window never got back to the login")
+            check(server.wait_for(lambda requests, _: any(r["path"] == "/files/held" for r in requests), 30),
+                  "the download was never asked for")
+            held = next(r for r in server.requests if r["path"] == "/files/held")
+            print(f"the held download's Referer: {held['headers'].get('Referer')}")
+            # Only now, with the hosted login on show, do the response headers arrive.
+            server.release("/files/held")
+            prompt = x11.find_window(display, PROMPT_TITLE, timeout=30)
+            check(prompt is not None, "a download started by another site was saved without asking")
+            check(running.wait_for_output(
+                "stdout", f'asking before saving "held.txt" from https://{other}', 10),
+                f"the question does not name the other site and the file: {running.output('stdout')[-800:]}")
+            time.sleep(1)
+            check(not (downloads / "held.txt").exists(), "the file was saved before the user answered")
+            decline(display, prompt)
+            time.sleep(1)
+            check(not (downloads / "held.txt").exists(), "a declined download was saved")
+            close_program(display, running)
+
+
+def check_frame_download(program, display, server, proxy):
+    other = f"{OTHER_SITE}:{server.port}"
+    server.pages["/login"] = ("text/html; charset=utf-8", FRAMED_LOGIN % {"report": REPORT, "other": other})
+    server.pages["/frame"] = ("text/html; charset=utf-8", FRAME % {"report": REPORT})
+    serve_file(server, "/files/own.txt", "own.txt", "own")
+    serve_file(server, "/files/frame.txt", "frame.txt", "frame")
+    server.hold("/frame")
+    with harness.temporary_home() as home:
+        downloads = prepare_downloads(home)
+        with harness.Program(program, display, home,
+                             extra_env={"G_MESSAGES_DEBUG": "orbelwick", **proxy.environment()}) as running:
+            check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+            own = downloads / "own.txt"
+            check(wait_until(lambda: own.exists() and own.read_text() == "own", 60),
+                  f"the hosted page's own download did not land: {running.output('stdout')[-1500:]}")
+            check(x11.find_window(display, PROMPT_TITLE, timeout=1) is None,
+                  "the hosted page's own download asked first")
+            server.release("/frame")
+            check(server.wait_for_report("frame-started", 60) is not None,
+                  f"the other site's frame never ran: {running.output('stdout')[-1500:]}")
+            prompt = x11.find_window(display, PROMPT_TITLE, timeout=30)
+            check(prompt is not None, "a download from another site's frame was saved without asking")
+            check(running.wait_for_output(
+                "stdout", f'asking before saving "frame.txt" from https://{other}', 10),
+                f"the question does not name the frame's site and the file: {running.output('stdout')[-800:]}")
+            check(not (downloads / "frame.txt").exists(), "the frame's file was saved before the user answered")
+            decline(display, prompt)
+            time.sleep(1)
+            check(not (downloads / "frame.txt").exists(), "a declined download was saved")
+            close_program(display, running)
+
+
+def peak_memory(pid):
+    """The peak resident set (VmHWM) of process `pid`, in bytes."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) * 1024
+    raise AssertionError(f"no VmHWM for process {pid}")
+
+
+def check_flood(program, display, server, _proxy):
+    server.pages["/login"] = ("text/html; charset=utf-8", FLOODING_LOGIN % {"report": REPORT})
+    server.pages["/go"] = ("text/plain", "go")
+    server.hold("/go")
+    with harness.temporary_home() as home, harness.Program(program, display, home) as running:
+        check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+        ready = server.wait_for_report("ready", 90)
+        check(ready is not None and ready["bridge"] is True, f"the hosted page has no bridge: {ready}")
+        check(server.wait_for(lambda requests, _: any(r["path"] == "/go" for r in requests), 30),
+              "the page never asked to go on")
+        before = peak_memory(running.process.pid)
+        server.release("/go")
+        flooded = server.wait_for_report("flooded", 180)
+        check(flooded is not None, f"the page never finished: {server.reports_named('failure')}")
+        after = peak_memory(running.process.pid)
+        print(f"peak memory of the program: {before / 2**20:.1f} MiB before, {after / 2**20:.1f} MiB after"
+              f" the page's 256 MiB messages ({(after - before) / 2**20:.1f} MiB more)")
+        check("TypeError" in flooded["direct"], f"the page reached the message handler itself: {flooded}")
+        check(flooded["taken"] is False, f"the bridge's posting half took the page's message: {flooded}")
+        check(flooded["invoked"] == {"ok": False, "error": "RangeError: the call is too long for the bridge"},
+              f"an over-long call was not refused in the page: {flooded['invoked']}")
+        refused = {"ok": False, "error": "Command plugin:app|name not allowed by ACL"}
+        check(flooded["answers"] == [refused] * 5, f"the page's calls were not answered as remote: {flooded}")
+        check(after - before <= PEAK_GROWTH_LIMIT,
+              f"the program's peak memory grew by {(after - before) / 2**20:.1f} MiB")
+        close_program(display, running)
+
+
+def check_one_window_per_click(program, display, server, _proxy):
+    server.pages["/login"] = ("text/html; charset=utf-8",
+                              OPENING_LOGIN % {"report": REPORT, "calls": OPEN_CALLS})
+    server.pages["/popup"] = ("text/html; charset=utf-8", POPUP)
+    popups_before = sum(1 for r in server.requests if r["path"] == "/popup")
+    with harness.temporary_home() as home, \
+            harness.Program(program, display, home, extra_env={"G_MESSAGES_DEBUG": "orbelwick"}) as running:
+        window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+        check(window is not None, "no window titled Orbelwick")
+        check(server.wait_for_report("ready", 90) is not None, "the hosted page never loaded")
+        left, top, width, height = x11.window_geometry(display, window)
+        xdotool(display, "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+        xdotool(display, "click", "1")
+        opened = server.wait_for_report("opened", 120)
+        check(opened is not None, "the click's handler never finished")
+        check(x11.find_window(display, POPUP_TITLE, timeout=30) is not None, "the click opened no window")
+        # Whatever else would open has had its chance.
+        time.sleep(3)
+        popups = x11.find_windows(display, POPUP_TITLE)
+        served = sum(1 for r in server.requests if r["path"] == "/popup") - popups_before
+        log = running.output("stdout").count("refused: one window per click")
+        print(f"{OPEN_CALLS} calls of window.open: {opened['opened']} window objects, {len(popups)} windows, "
+              f"/popup served {served} times, {log} lines of log")
+        check(opened["opened"] == 1 and len(popups) == 1 and served == 1,
+              f"one click opened {len(popups)} windows ({opened['opened']} for the page, {served} loads)")
+        check(log == 1, f"the refusals were logged {log} times")
+        close_program(display, running)
+
+
+def main():
+    program, port, artifacts = Path(sys.argv[1]), int(sys.argv[2]), Path(sys.argv[3])
+    artifacts.mkdir(parents=True, exist_ok=True)
+    checks = [check_download_started_elsewhere, check_frame_download, check_flood, check_one_window_per_click]
+    # A name or two on the command line runs only those checks.
+    wanted = sys.argv[4:]
+    with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work:
+        certificates = harness.TestCertificates(work, host_names=("localhost", OTHER_SITE))
+        with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, TunnelProxy(port) as proxy:
+            for run in checks:
+                if wanted and run.__name__ not in wanted:
+                    continue
+                with harness.TestServer(port, certificates, {}) as server:
+                    try:
+                        run(program, xvfb.display, server, proxy)
+                    except BaseException:
+                        print("requests: " + ", ".join(f"{r['method']} {r['path']}" for r in server.requests),
+                              file=sys.stderr)
+                        raise
+                    finally:
+                        x11.screenshot(xvfb.display, artifacts / f"e2e-trust-limits-{run.__name__}.png")
+                print(f"{run.__name__}: passed")
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
