@@ -6,7 +6,26 @@ namespace orbelwick {
 
 HistoryEntryKind history_entry_kind(std::string_view url)
 {
-    return app_origin_of_url(url) ? HistoryEntryKind::StartPage : HistoryEntryKind::SitePage;
+    if (app_origin_of_url(url))
+        return HistoryEntryKind::StartPage;
+    // Schemes are case-insensitive; about:blank may carry a query or fragment.
+    auto const starts_with = [url](std::string_view prefix) {
+        if (url.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i])
+                return false;
+        }
+        return true;
+    };
+    bool const blank = starts_with("about:blank")
+        && (url.size() == 11 || url[11] == '?' || url[11] == '#');
+    if (blank || starts_with("data:"))
+        return HistoryEntryKind::StandInPage;
+    return HistoryEntryKind::SitePage;
 }
 
 std::optional<std::size_t> history_steps(std::span<HistoryEntryKind const> entries_nearest_first)
@@ -16,6 +35,7 @@ std::optional<std::size_t> history_steps(std::span<HistoryEntryKind const> entri
         case HistoryEntryKind::SitePage:
             return i + 1;
         case HistoryEntryKind::StartPage:
+        case HistoryEntryKind::StandInPage:
             break;
         }
     }
@@ -26,6 +46,7 @@ HistoryVerdict judge_history_navigation(HistoryEntryKind target)
 {
     switch (target) {
     case HistoryEntryKind::StartPage:
+    case HistoryEntryKind::StandInPage:
         return HistoryVerdict::Refuse;
     case HistoryEntryKind::SitePage:
         return HistoryVerdict::Proceed;

@@ -23,10 +23,9 @@ NewWindowDecision decide_new_window(
     // program itself never shows it.
     if (user_initiated && web_origin_of(page_url) != target)
         return NewWindowDecision::OpenInBrowser;
-    // A runtime popup would have none of this program's policies: loopback is refused here.
     if (loopback)
         return NewWindowDecision::Refuse;
-    return NewWindowDecision::LeaveToRuntime;
+    return NewWindowDecision::HostInProgram;
 }
 
 NewWindowRequest::NewWindowRequest(ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> args,
@@ -78,8 +77,6 @@ HRESULT answer_new_window(webview2::ICoreWebView2* sender,
         sender->get_Source(page.put());
     std::string const target = to_utf8(uri.text());
     switch (decide_new_window(target, to_utf8(page.text()), user_initiated != FALSE, app_origin)) {
-    case NewWindowDecision::LeaveToRuntime:
-        return S_OK;
     case NewWindowDecision::HostInProgram: {
         ComPtr<webview2::ICoreWebView2Deferral> deferral;
         if (!host_in_program || FAILED(args->GetDeferral(deferral.put())) || !deferral)
