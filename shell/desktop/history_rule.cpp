@@ -21,8 +21,7 @@ HistoryEntryKind history_entry_kind(std::string_view url)
         }
         return true;
     };
-    bool const blank = starts_with("about:blank")
-        && (url.size() == 11 || url[11] == '?' || url[11] == '#');
+    bool const blank = starts_with("about:blank") && (url.size() == 11 || url[11] == '?' || url[11] == '#');
     if (blank || starts_with("data:"))
         return HistoryEntryKind::StandInPage;
     return HistoryEntryKind::SitePage;

@@ -32,8 +32,8 @@ enum class HistoryDirection {
 };
 
 // How far Back or Forward goes from the current entry, given the entries on that side, nearest
-// first: to the nearest site page, passing over start pages and stand-in pages. Nothing when no site page lies
-// that way (then Back or Forward does nothing and is not offered).
+// first: to the nearest site page, passing over start pages and stand-in pages. Nothing when no site page
+// lies that way (then Back or Forward does nothing and is not offered).
 std::optional<std::size_t> history_steps(std::span<HistoryEntryKind const> entries_nearest_first);
 
 enum class HistoryVerdict {

@@ -25,7 +25,8 @@ public:
     // Window `label` has closed; `still_open` are the windows left. Returns those of them that
     // are to close now, in the order given: for one of the program's own windows, the rest
     // of its family; when none of the program's own windows is left, every other one too.
-    std::vector<std::string> closing_after(std::string_view label, std::vector<std::string> const& still_open) const;
+    std::vector<std::string> closing_after(
+        std::string_view label, std::vector<std::string> const& still_open) const;
 
 private:
     // Page-opened window -> the window whose page opened it.

@@ -422,7 +422,8 @@ HRESULT WebView2Host::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
     if (length > longest_bridge_message)
         return S_OK;
     if (m_setup.on_message)
-        m_setup.on_message(to_utf8(source.text()), to_utf8(std::wstring_view(text.get() ? text.get() : L"", length)));
+        m_setup.on_message(
+            to_utf8(source.text()), to_utf8(std::wstring_view(text.get() ? text.get() : L"", length)));
     return S_OK;
 }
 

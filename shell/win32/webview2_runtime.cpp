@@ -171,9 +171,11 @@ RuntimeLookup find_webview2_runtime(RuntimeLookupSources const& sources)
     // The names since SDK 1.0.2478 first, then the older ones.
     auto search_kind = override_of(sources, L"WEBVIEW2_CHANNEL_SEARCH_KIND", L"ChannelSearchKind");
     if (!search_kind)
-        search_kind = override_of(sources, L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"ReleaseChannelPreference");
+        search_kind
+            = override_of(sources, L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"ReleaseChannelPreference");
     bool const least_stable_first = search_kind.value_or(L"") == L"1";
-    auto const searched = searched_channels(override_of(sources, L"WEBVIEW2_RELEASE_CHANNELS", L"ReleaseChannels"));
+    auto const searched
+        = searched_channels(override_of(sources, L"WEBVIEW2_RELEASE_CHANNELS", L"ReleaseChannels"));
     for (std::size_t i = 0; i < channels.size(); ++i) {
         std::size_t const index = least_stable_first ? channels.size() - 1 - i : i;
         if (!searched[index])

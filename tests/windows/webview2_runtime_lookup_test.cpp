@@ -179,7 +179,8 @@ TEST(WebView2RuntimeLookup, MachinesAndWhatTheProgramEnters)
             stable_machine + beta_machine + policy(user, L"ChannelSearchKind", L"Orbelwick.exe", L"1"), {},
             found(beta_folder, RuntimeKind::Installed, L"122.0.2365.8") },
         { "the newer name before the older one", all_channels,
-            Env { { L"WEBVIEW2_CHANNEL_SEARCH_KIND", L"0" }, { L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1" } },
+            Env {
+                { L"WEBVIEW2_CHANNEL_SEARCH_KIND", L"0" }, { L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1" } },
             found(machine_folder, RuntimeKind::Installed, L"120.0.2210.91") },
         { "release channels from the environment: beta and canary only", all_channels,
             Env { { L"WEBVIEW2_RELEASE_CHANNELS", L"3,1" } },
@@ -216,7 +217,8 @@ TEST(WebView2RuntimeLookup, MachinesAndWhatTheProgramEnters)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        RuntimeLookup const got = find_webview2_runtime(sources_of(c.registry, c.environment, c.missing_files));
+        RuntimeLookup const got
+            = find_webview2_runtime(sources_of(c.registry, c.environment, c.missing_files));
         ASSERT_EQ(got.index(), c.expected.index());
         if (auto const* location = std::get_if<RuntimeLocation>(&got)) {
             auto const& expected = std::get<RuntimeLocation>(c.expected);

@@ -198,7 +198,6 @@ class WebView2Layer(unittest.TestCase):
             f"forged {APP_PAGE} plugin:app|version",
             f"new-window {ELSEWHERE} user",
             "new-window mailto:someone@example.org user",
-            f"new-window {HOSTED}/report script",
             f"new-window {APP_ORIGIN}/other.html script",
             # window.close() in the popup closes it; in the main window (one history entry, so
             # the runtime asks too) it does not.
@@ -320,11 +319,13 @@ class WebView2Layer(unittest.TestCase):
         self.assertEqual(settings.get("IsZoomControlEnabled"), "0")
         self.assertEqual(settings.get("IsPinchZoomEnabled"), "0")
         self.assertEqual(settings.get("IsGeneralAutofillEnabled"), "1")
-        # The cross build is a release build: no developer tools, and the default context
-        # menus off until the program's own menu takes them over (both web views).
+        # The cross build is a release build: no developer tools; the default context menus on
+        # because the program's own menu takes them over (ContextMenuRequested), set with the
+        # other settings before a page's window is handed over, and once more as the menu
+        # takes over (both web views).
         self.assertEqual(settings.get("AreDevToolsEnabled"), "0")
         menus = [value for value in self.values("setting") if value.startswith("AreDefaultContextMenusEnabled ")]
-        self.assertEqual([value[-1] for value in menus], ["0", "1", "0", "1"])
+        self.assertEqual([value[-1] for value in menus], ["1", "1", "1", "1"])
         # The program's own dialogs instead of the runtime's.
         self.assertEqual(settings.get("AreDefaultScriptDialogsEnabled"), "0")
         self.assertNotIn("UserAgent", settings)
@@ -373,8 +374,7 @@ class WebView2Layer(unittest.TestCase):
         self.assertEqual(outcomes, {
             ELSEWHERE: "refused",
             "mailto:someone@example.org": "refused",
-            # A hosted-origin popup keeps the runtime's own window.
-            f"{HOSTED}/report": "runtime-popup",
+            # (A script-opened window of the hosted site: page_windows_test.py.)
             # The app origin is never left to the runtime: a web view of ours takes it.
             f"{APP_ORIGIN}/other.html": "hosted",
         })

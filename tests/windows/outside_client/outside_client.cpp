@@ -58,8 +58,8 @@ struct Run {
 
 bool recorded(Run const& run)
 {
-    HANDLE const file = CreateFileW(run.record.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE const file = CreateFileW(run.record.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     std::string text;
@@ -71,10 +71,7 @@ bool recorded(Run const& run)
     return text.find(run.expected_line) != std::string::npos;
 }
 
-void __cdecl end_loop(Handle webview, void* argument)
-{
-    static_cast<Run*>(argument)->api.terminate(webview);
-}
+void __cdecl end_loop(Handle webview, void* argument) { static_cast<Run*>(argument)->api.terminate(webview); }
 
 // Waits for the runtime to record the navigation, then asks the library's loop to end, from
 // the loop's own thread (dispatch).
@@ -109,7 +106,8 @@ int wmain(int argc, wchar_t** argv)
     Api& api = run.api;
     if (!find(library, "webview_create", api.create) || !find(library, "webview_navigate", api.navigate)
         || !find(library, "webview_run", api.run) || !find(library, "webview_terminate", api.terminate)
-        || !find(library, "webview_destroy", api.destroy) || !find(library, "webview_get_window", api.get_window)
+        || !find(library, "webview_destroy", api.destroy)
+        || !find(library, "webview_get_window", api.get_window)
         || !find(library, "webview_dispatch", api.dispatch))
         return 2;
 

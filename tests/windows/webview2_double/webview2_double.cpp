@@ -167,7 +167,8 @@ void hold_module()
 {
     if (holds.fetch_add(1) == 0) {
         HMODULE module = nullptr;
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&hold_module), &module);
+        GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&hold_module), &module);
     }
 }
 
@@ -1382,6 +1383,17 @@ public:
     HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
         ICoreWebView2WindowCloseRequestedEventHandler* handler, EventToken* token) override
     {
+        // COM's rule: an object handed over as an interface answers QueryInterface for that
+        // interface's IID, which the runtime may ask for before it keeps the handler.
+        ICoreWebView2WindowCloseRequestedEventHandler* asked = nullptr;
+        if (!handler
+            || FAILED(
+                handler->QueryInterface(iid_window_close_requested_handler, reinterpret_cast<void**>(&asked)))
+            || !asked) {
+            record("handler_refused", "WindowCloseRequested: no QueryInterface for its IID");
+            return E_NOINTERFACE;
+        }
+        asked->Release();
         return m_window_close_requested.add(handler, token, m_next_token);
     }
     HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventToken token) override
@@ -1826,12 +1838,13 @@ private:
         // Runtimes 101 to 114 went on with the navigation as soon as the handlers returned,
         // without waiting for the deferral the host took (WebView2Feedback; mended in 115).
         bool const without_waiting = has_option("runtime-before-115");
-        auto args = ComPtr<ScriptDialogArgs>::adopt(new ScriptDialogArgs(m_source, ScriptDialogKind::BeforeUnload,
-            L"", L"", [label, go_on, without_waiting](bool accepted, std::wstring const&) {
-                record(label + "leave_prompt", accepted ? "leave" : "stay");
-                if (accepted && !without_waiting)
-                    go_on();
-            }));
+        auto args
+            = ComPtr<ScriptDialogArgs>::adopt(new ScriptDialogArgs(m_source, ScriptDialogKind::BeforeUnload,
+                L"", L"", [label, go_on, without_waiting](bool accepted, std::wstring const&) {
+                    record(label + "leave_prompt", accepted ? "leave" : "stay");
+                    if (accepted && !without_waiting)
+                        go_on();
+                }));
         m_script_dialog_opening.raise(this, args.get());
         args->handlers_done();
         if (without_waiting)
