@@ -1,5 +1,7 @@
 #include "shell/desktop/download_name.h"
 
+#include "base/ascii_case.h"
+
 namespace orbelwick {
 
 namespace {
@@ -173,16 +175,14 @@ bool is_reserved_device_name(std::string_view name)
     std::string stem(name.substr(0, name.find('.')));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
-    for (char& c : stem) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    for (std::string_view reserved : { "CON", "PRN", "AUX", "NUL" }) {
+    for (char& c : stem)
+        c = ascii_lower(c);
+    for (std::string_view reserved : { "con", "prn", "aux", "nul" }) {
         if (stem == reserved)
             return true;
     }
     std::string_view const port = std::string_view(stem).substr(0, 3);
-    if (port != "COM" && port != "LPT")
+    if (port != "com" && port != "lpt")
         return false;
     std::string_view const number = std::string_view(stem).substr(3);
     // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3 in UTF-8).

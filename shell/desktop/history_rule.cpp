@@ -1,5 +1,6 @@
 #include "shell/desktop/history_rule.h"
 
+#include "base/ascii_case.h"
 #include "content/app_origin.h"
 
 namespace orbelwick {
@@ -9,20 +10,9 @@ HistoryEntryKind history_entry_kind(std::string_view url)
     if (app_origin_of_url(url))
         return HistoryEntryKind::StartPage;
     // Schemes are case-insensitive; about:blank may carry a query or fragment.
-    auto const starts_with = [url](std::string_view prefix) {
-        if (url.size() < prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i])
-                return false;
-        }
-        return true;
-    };
-    bool const blank = starts_with("about:blank") && (url.size() == 11 || url[11] == '?' || url[11] == '#');
-    if (blank || starts_with("data:"))
+    bool const blank = starts_with_ignoring_case(url, "about:blank")
+        && (url.size() == 11 || url[11] == '?' || url[11] == '#');
+    if (blank || starts_with_ignoring_case(url, "data:"))
         return HistoryEntryKind::StandInPage;
     return HistoryEntryKind::SitePage;
 }
