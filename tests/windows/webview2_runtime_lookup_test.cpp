@@ -157,7 +157,7 @@ TEST(WebView2RuntimeLookup, MachinesAndWhatTheProgramEnters)
             { Value { machine, std::wstring(L"Software\\Microsoft\\EdgeUpdate\\Clients\\") + stable, L"pv",
                   L"119.0.2151.97" },
                 Value { machine, client_state + stable, L"EBWebView", machine_folder + L"\\" } },
-            {}, found(machine_folder + L"\\", RuntimeKind::Installed, L"120.0.2210.91") },
+            {}, found(machine_folder, RuntimeKind::Installed, L"120.0.2210.91") },
         { "a registration whose library is gone: the next scope", stable_machine + stable_user, {},
             found(user_folder, RuntimeKind::Installed, L"121.0.2277.83"), { library(machine_folder) } },
         { "a missing library with a later channel present", all_channels, {},

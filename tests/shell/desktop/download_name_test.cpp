@@ -137,9 +137,6 @@ TEST(DownloadName, NumberedAlternatives)
         EXPECT_EQ(numbered_download_name(c.name, c.number), c.numbered) << c.name << " " << c.number;
 }
 
-}
-}
-
 TEST(DownloadName, WindowsDeviceNames)
 {
     struct Case {
@@ -172,4 +169,7 @@ TEST(DownloadName, WindowsDeviceNames)
     // clang-format on
     for (Case const& c : cases)
         EXPECT_EQ(is_reserved_device_name(c.name), c.reserved) << c.name;
+}
+
+}
 }
