@@ -40,6 +40,18 @@ def session():
     return layer.SESSION
 
 
+def answer_prompt(besides, *keys, screenshot=None):
+    """Answers the program's dialog (a window titled as the program other than `besides`)
+    with `keys`; returns it, or None when none came."""
+    dialog = other_window("^Orbelwick$", besides)
+    if dialog:
+        wait_for(lambda: False, 0.5)
+        if screenshot:
+            session().screenshot(layer.ARTIFACTS / screenshot)
+        keys_to(dialog, *keys)
+    return dialog
+
+
 class RecordTest(unittest.TestCase):
     def values(self, name):
         return [value for key, value in self.record if key == name]
@@ -70,11 +82,7 @@ class PageWindows(RecordTest):
         wait_record(folder, "waiting", "go-close", timeout=180)
         windows = session().windows_named("^Orbelwick$")
         (folder / "go-close").write_text("")
-        cls.prompt = other_window("^Orbelwick$", windows)
-        if cls.prompt:
-            wait_for(lambda: False, 0.5)
-            session().screenshot(layer.ARTIFACTS / "webview2-page-window-leave-prompt.png")
-            keys_to(cls.prompt, "alt+l")
+        cls.prompt = answer_prompt(windows, "alt+l", screenshot="webview2-page-window-leave-prompt.png")
 
     def test_the_program_ends_with_0_when_its_own_window_closes(self):
         self.assertEqual(self.status, 0, self.stderr)
@@ -176,19 +184,13 @@ class LeavePromptOnRuntimesBefore115(RecordTest):
         """Stays when first asked (Enter), leaves the second time."""
         wait_record(folder, "step", "close", timeout=180)
         window = session().windows_named("^Orbelwick$")[0]
-        dialog = other_window("^Orbelwick$", [window])
-        if dialog:
-            wait_for(lambda: False, 0.5)
-            keys_to(dialog, "Return")
+        if answer_prompt([window], "Return"):
             wait_record(folder, "leave_prompt", "stay")
         # Past the time a page has to answer a close request.
         wait_for(lambda: False, layer.page_close_answer_limit_s + 1)
         cls.stayed_open = window in session().windows_named("^Orbelwick$")
         (folder / "go-stayed").write_text("")
-        dialog = other_window("^Orbelwick$", [window])
-        if dialog:
-            wait_for(lambda: False, 0.5)
-            keys_to(dialog, "alt+l")
+        answer_prompt([window], "alt+l")
 
     def test_stay_keeps_the_window_and_the_typed_form(self):
         self.assertTrue(self.stayed_open)
