@@ -157,9 +157,8 @@ std::atomic<long> holds { 0 };
 
 DWORD WINAPI give_module_back(void* module)
 {
-    // The thread that let go of the last hold is still returning through this library's
-    // code; it gets a moment to leave before the module may be unmapped.
-    Sleep(500);
+    // At once: a thread still alive when the host process ends would outlive its runtime.
+    // (The thread that let go of the last hold has only its return left in this library.)
     FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
 }
 
