@@ -2,14 +2,33 @@
 
 #include "base/ascii_case.h"
 
+#include <string>
+
 namespace orbelwick {
 
 namespace {
 
-// One text of a page in both languages: the Arabic line, then the English line under it.
+// One text of a page in both languages.
 struct Wording {
     std::string_view arabic;
     std::string_view english;
+};
+
+// The same, made up when the page is built (a number in it).
+struct Text {
+    std::string arabic;
+    std::string english;
+
+    Text(Wording wording)
+        : arabic(wording.arabic)
+        , english(wording.english)
+    {
+    }
+    Text(std::string arabic_text, std::string english_text)
+        : arabic(std::move(arabic_text))
+        , english(std::move(english_text))
+    {
+    }
 };
 
 constexpr Wording unreachable_service_title { "تعذّر الوصول إلى الخدمة", "Can't reach the service" };
@@ -29,7 +48,6 @@ constexpr Wording site_secure_connection_failed {
     "تعذّر إنشاء اتصال آمن بالموقع.",
     "The secure connection to the site failed.",
 };
-constexpr Wording retrying_by_itself { "سنعيد المحاولة تلقائيًا.", "Trying again automatically." };
 constexpr Wording not_secure_title { "الاتصال غير آمن", "Connection not secure" };
 constexpr Wording certificate_not_verified {
     "تعذّر التحقّق من شهادة الموقع، فلم تُفتح الصفحة لأن الاتصال قد لا يكون خاصًا.",
@@ -37,10 +55,21 @@ constexpr Wording certificate_not_verified {
     "private.",
 };
 constexpr Wording try_again { "إعادة المحاولة", "Try again" };
+constexpr Wording trying_now { "تجري إعادة المحاولة الآن…", "Trying again now…" };
+constexpr Wording retries_stopped { "أُوقفت إعادة المحاولة التلقائية.", "Automatic retries are stopped." };
+constexpr Wording stop_retries { "إيقاف إعادة المحاولة التلقائية", "Stop automatic retries" };
+constexpr Wording start_retries { "استئناف إعادة المحاولة التلقائية", "Start automatic retries" };
+
+// The elements that the shell's scripts find.
+constexpr std::string_view try_again_id = "try-again";
+constexpr std::string_view automatic_retries_id = "automatic-retries";
+constexpr std::string_view retry_status_id = "retry-status";
 
 // The shared look: the loading screen's background, text colour, font list and sky-blue
 // accent; everything centred in the viewport and kept readable in a small window (it
-// scrolls rather than clips) and at any zoom.
+// scrolls rather than clips) and at any zoom. More contrast: black, white and a yellow focus
+// ring; forced colours: the system's, with every control outlined; reduced motion: nothing
+// moves.
 constexpr std::string_view page_style
     = "html{height:100%}"
       "body{margin:0;min-height:100%;box-sizing:border-box;padding:24px;"
@@ -52,24 +81,48 @@ constexpr std::string_view page_style
       ".mark{display:block;margin:0 auto 20px}"
       "h1{margin:0;color:#e2e8f0;font-size:24px;font-weight:600;line-height:1.5}"
       "p{margin:0;color:#cbd5e1;font-size:16px;line-height:1.7}"
-      ".en{color:#94a3b8;font-size:14px;line-height:1.5}"
+      "p.second{color:#94a3b8;font-size:14px;line-height:1.5}"
       ".group+.group{margin-top:18px}"
       ".url{margin-top:8px;color:#94a3b8;font-size:13px;overflow-wrap:anywhere}"
-      ".button{display:inline-block;margin-top:32px;padding:10px 36px;"
-      "border-radius:8px;background-color:#38bdf8;color:#0f172a;"
-      "font-size:17px;font-weight:600;line-height:1.5;text-decoration:none}"
-      ".button .en{display:block;color:#0f172a;font-size:13px;font-weight:500}"
-      ".button:hover{background-color:#7dd3fc}"
-      ".button:focus-visible{outline:2px solid #e2e8f0;outline-offset:3px}";
+      ".status p{color:#94a3b8;font-size:14px;line-height:1.5}"
+      ".actions{margin-top:32px;display:flex;flex-direction:column;align-items:center;gap:14px}"
+      ".button{margin:0;padding:10px 36px;border:2px solid #38bdf8;border-radius:8px;"
+      "background-color:#38bdf8;color:#0f172a;font-family:inherit;font-size:17px;font-weight:600;"
+      "line-height:1.5;cursor:pointer;transition:background-color .15s}"
+      ".button span{display:block}"
+      ".button .second{color:#0f172a;font-size:13px;font-weight:500}"
+      ".button:hover{background-color:#7dd3fc;border-color:#7dd3fc}"
+      ".button:focus-visible{outline:2px solid #e2e8f0;outline-offset:3px}"
+      ".quiet{padding:6px 20px;border-width:1px;background-color:transparent;color:#7dd3fc;"
+      "font-size:14px;font-weight:500}"
+      ".quiet .second{color:#7dd3fc;font-size:12px}"
+      ".quiet:hover{background-color:#1e293b;border-color:#38bdf8}"
+      "@media (prefers-contrast:more){"
+      "body{background-color:#000}"
+      "h1,p,p.second,.url,.status p{color:#fff}"
+      ".button,.button:hover{background-color:#fff;border-color:#fff;color:#000}"
+      ".button .second{color:#000}"
+      ".quiet,.quiet:hover{background-color:#000;color:#fff}"
+      ".quiet .second{color:#fff}"
+      ".button:focus-visible{outline:3px solid #ffd500;outline-offset:3px}"
+      ".mark circle,.mark path{stroke:#fff}"
+      ".mark .dot{fill:#fff;stroke:none}}"
+      "@media (forced-colors:active){"
+      ".button{border:2px solid ButtonText}"
+      ".button:focus-visible{outline:3px solid Highlight}"
+      ".mark circle,.mark path{stroke:CanvasText}"
+      ".mark .dot{fill:CanvasText;stroke:none}}"
+      "@media (prefers-reduced-motion:reduce){*{transition:none!important;animation:none!important}}";
 
 // A ring like the loading screen's spinner, standing still, with an exclamation mark.
 constexpr std::string_view mark
     = "<svg class=\"mark\" width=\"46\" height=\"46\" viewBox=\"0 0 46 46\" aria-hidden=\"true\">"
       "<circle cx=\"23\" cy=\"23\" r=\"21.5\" fill=\"none\" stroke=\"#38bdf8\" stroke-width=\"3\"/>"
       "<path d=\"M23 12v14\" stroke=\"#38bdf8\" stroke-width=\"3\" stroke-linecap=\"round\"/>"
-      "<circle cx=\"23\" cy=\"32.5\" r=\"2\" fill=\"#38bdf8\"/></svg>";
+      "<circle class=\"dot\" cx=\"23\" cy=\"32.5\" r=\"2\" fill=\"#38bdf8\"/></svg>";
 
-// `text` as HTML text or attribute value.
+// `text` as HTML text (never markup). Quotes stay as they are: no text goes into an
+// attribute.
 std::string escaped(std::string_view text)
 {
     std::string out;
@@ -85,16 +138,41 @@ std::string escaped(std::string_view text)
         case '>':
             out += "&gt;";
             break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
         default:
             out += c;
         }
     }
+    return out;
+}
+
+// `text` as a JavaScript string literal, safe inside any script.
+std::string js_string(std::string_view text)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char const c = text[i];
+        unsigned char const byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '<') {
+            out += "\\u003c";
+        } else if (byte < 0x20) {
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else if (byte == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80
+            && (static_cast<unsigned char>(text[i + 2]) == 0xA8
+                || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            // LINE SEPARATOR and PARAGRAPH SEPARATOR end a line in older script engines.
+            out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
     return out;
 }
 
@@ -107,40 +185,140 @@ bool is_web_url(std::string_view url)
     return web_scheme("https://") || web_scheme("http://");
 }
 
-// The English line under an Arabic one.
-std::string english_line(std::string_view text)
+// The user's language first, the other one second.
+struct LanguageOrder {
+    UiLanguage first;
+    UiLanguage second;
+};
+
+LanguageOrder order_for(UiLanguage language)
 {
-    return "<p class=\"en\" lang=\"en\" dir=\"ltr\">" + std::string(text) + "</p>";
+    switch (language) {
+    case UiLanguage::Arabic:
+        return { UiLanguage::Arabic, UiLanguage::English };
+    case UiLanguage::English:
+        break;
+    }
+    return { UiLanguage::English, UiLanguage::Arabic };
 }
 
-std::string title_group(Wording const& title)
+std::string_view text_in(Text const& text, UiLanguage language)
 {
-    return "<div class=\"group\"><h1>" + std::string(title.arabic) + "</h1>" + english_line(title.english)
-        + "</div>";
+    switch (language) {
+    case UiLanguage::Arabic:
+        return text.arabic;
+    case UiLanguage::English:
+        break;
+    }
+    return text.english;
 }
 
-std::string text_group(Wording const& text, std::string const& extra = {})
+std::string language_attributes(UiLanguage language)
 {
-    return "<div class=\"group\"><p>" + std::string(text.arabic) + "</p>" + english_line(text.english) + extra
-        + "</div>";
+    switch (language) {
+    case UiLanguage::Arabic:
+        return "lang=\"ar\" dir=\"rtl\"";
+    case UiLanguage::English:
+        break;
+    }
+    return "lang=\"en\" dir=\"ltr\"";
 }
 
-std::string try_again_link(std::string_view failed_url)
+// `text` in the user's language in a `tag` element, then in the other language in a smaller
+// line under it; `second_attributes` go on that second element.
+std::string bilingual(std::string_view tag, Text const& text, UiLanguage language,
+    std::string_view second_tag = "p", std::string_view second_attributes = "")
 {
-    if (!is_web_url(failed_url))
-        return {};
-    return "<a class=\"button\" href=\"" + escaped(failed_url) + "\" autofocus>"
-        + std::string(try_again.arabic) + "<span class=\"en\" lang=\"en\" dir=\"ltr\">"
-        + std::string(try_again.english) + "</span></a>";
+    LanguageOrder const order = order_for(language);
+    std::string html = "<" + std::string(tag) + " " + language_attributes(order.first) + ">"
+        + escaped(text_in(text, order.first)) + "</" + std::string(tag) + ">";
+    html += "<" + std::string(second_tag) + " class=\"second\" " + language_attributes(order.second)
+        + std::string(second_attributes) + ">" + escaped(text_in(text, order.second)) + "</"
+        + std::string(second_tag) + ">";
+    return html;
 }
 
-std::string page(std::string const& body)
+// A button whose name is its label in the user's language; the other language's label is
+// shown under it but left out of the name, so that a screen reader says one language.
+std::string button(
+    std::string_view id, std::string_view classes, Text const& label, UiLanguage language, bool autofocus)
 {
-    return "<!DOCTYPE html><html lang=\"ar\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>Orbelwick</title><style>"
-        + std::string(page_style) + "</style></head><body><main>" + std::string(mark) + body
-        + "</main></body></html>";
+    return "<button type=\"button\" id=\"" + std::string(id) + "\" class=\"" + std::string(classes) + "\""
+        + (autofocus ? " autofocus" : "") + ">"
+        + bilingual("span", label, language, "span", " aria-hidden=\"true\"") + "</button>";
+}
+
+// "in 8 s", "in 5 min": the wait before the next try, in both languages.
+Text wait_text(std::chrono::seconds wait)
+{
+    long long const seconds = wait.count() < 0 ? 0 : wait.count();
+    if (seconds < 60) {
+        std::string const n = std::to_string(seconds);
+        return { "ستُعاد المحاولة بعد " + n + " ث…", "Trying again in " + n + " s…" };
+    }
+    std::string const n = std::to_string((seconds + 59) / 60);
+    return { "ستُعاد المحاولة بعد " + n + " د…", "Trying again in " + n + " min…" };
+}
+
+Text status_text(RetryStatus status)
+{
+    switch (status.state) {
+    case RetryStatus::State::Waiting:
+        return wait_text(status.wait);
+    case RetryStatus::State::Trying:
+        return trying_now;
+    case RetryStatus::State::Stopped:
+        return retries_stopped;
+    }
+    return trying_now;
+}
+
+Wording const& toggle_label(RetryStatus status)
+{
+    return status.state == RetryStatus::State::Stopped ? start_retries : stop_retries;
+}
+
+// What one page says, top to bottom; page_html() lays it out. A page of a new kind is its
+// wordings and one of these.
+struct PageText {
+    Wording title;
+    Wording explanation;
+    // The failed address shown as text (left to right whatever the language), or nothing.
+    std::string_view address_shown {};
+    // Where Try again goes; no button unless it is a web address.
+    std::string_view try_again_url {};
+    // The status line and the stop/start button, for pages that are tried again by themselves.
+    std::optional<RetryStatus> automatic_retries {};
+};
+
+std::string page_html(PageText const& text, UiLanguage language)
+{
+    LanguageOrder const order = order_for(language);
+    std::string body = "<div class=\"group\">" + bilingual("h1", text.title, language) + "</div>";
+    body += "<div class=\"group\">" + bilingual("p", text.explanation, language);
+    if (!text.address_shown.empty())
+        body += "<p class=\"url\" lang=\"en\" dir=\"ltr\"><code>" + escaped(text.address_shown)
+            + "</code></p>";
+    body += "</div>";
+    if (text.automatic_retries)
+        body += "<div class=\"group status\" id=\"" + std::string(retry_status_id) + "\" role=\"status\">"
+            + bilingual("p", status_text(*text.automatic_retries), language) + "</div>";
+
+    std::string actions;
+    if (is_web_url(text.try_again_url))
+        actions += button(try_again_id, "button", try_again, language, true);
+    if (text.automatic_retries)
+        actions += button(automatic_retries_id, "button quiet", toggle_label(*text.automatic_retries),
+            language, actions.empty());
+    if (!actions.empty())
+        body += "<div class=\"actions\">" + actions + "</div>";
+
+    return "<!DOCTYPE html><html " + language_attributes(order.first)
+        + "><head><meta charset=\"utf-8\">"
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+          "<title>"
+        + escaped(text_in(text.title, order.first)) + "</title><style>" + std::string(page_style)
+        + "</style></head><body><main>" + std::string(mark) + body + "</main></body></html>";
 }
 
 Wording const& reason_wording(FailureReason reason, FailedPage page)
@@ -157,32 +335,78 @@ Wording const& reason_wording(FailureReason reason, FailedPage page)
     return service_not_answering;
 }
 
+constexpr std::string_view try_again_message = "try-again";
+constexpr std::string_view toggle_message = "automatic-retries";
+
 }
 
-std::string unreachable_page_html(
-    FailureReason reason, FailedPage page_kind, AutomaticRetry retry, std::string_view failed_url)
+std::string unreachable_page_html(FailureReason reason, FailedPage page_kind, AutomaticRetry retry,
+    std::string_view failed_url, UiLanguage language, RetryStatus status)
 {
-    std::string body = title_group(
-        page_kind == FailedPage::HostedApplication ? unreachable_service_title : unreachable_page_title);
-    body += text_group(reason_wording(reason, page_kind));
+    PageText text {
+        .title
+        = page_kind == FailedPage::HostedApplication ? unreachable_service_title : unreachable_page_title,
+        .explanation = reason_wording(reason, page_kind),
+        .try_again_url = failed_url,
+    };
     switch (retry) {
     case AutomaticRetry::Yes:
-        body += text_group(retrying_by_itself);
+        text.automatic_retries = status;
         break;
     case AutomaticRetry::No:
         break;
     }
-    body += try_again_link(failed_url);
-    return page(body);
+    return page_html(text, language);
 }
 
-std::string certificate_page_html(std::string_view failed_url)
+std::string certificate_page_html(std::string_view failed_url, UiLanguage language)
 {
-    std::string body = title_group(not_secure_title);
-    body += text_group(certificate_not_verified,
-        "<p class=\"url\" dir=\"ltr\"><code>" + escaped(failed_url) + "</code></p>");
-    body += try_again_link(failed_url);
-    return page(body);
+    return page_html(
+        {
+            .title = not_secure_title,
+            .explanation = certificate_not_verified,
+            .address_shown = failed_url,
+            .try_again_url = failed_url,
+        },
+        language);
+}
+
+std::optional<FailurePageRequest> failure_page_request_of(std::string_view message)
+{
+    if (message == try_again_message)
+        return FailurePageRequest::TryAgain;
+    if (message == toggle_message)
+        return FailurePageRequest::ToggleAutomaticRetries;
+    return std::nullopt;
+}
+
+std::string failure_page_buttons_script(std::string_view post_function)
+{
+    // Runs once per document and world; only clicks the user made (isTrusted) count.
+    return "(function(post){if(window.orbelwickFailurePageButtons)return;"
+           "window.orbelwickFailurePageButtons=true;"
+           "for(const[id,message]of[["
+        + js_string(try_again_id) + "," + js_string(try_again_message) + "],["
+        + js_string(automatic_retries_id) + "," + js_string(toggle_message)
+        + "]]){const b=document.getElementById(id);"
+          "if(b)b.addEventListener(\"click\",function(e){if(e.isTrusted)post(message);});}})("
+        + std::string(post_function) + ");";
+}
+
+std::string retry_status_script(RetryStatus status, UiLanguage language)
+{
+    LanguageOrder const order = order_for(language);
+    Text const line = status_text(status);
+    Text const label = toggle_label(status);
+    // Text only, in place: the live region says the new line, and nothing takes focus.
+    return "(function(t){const set=function(id,tag,a,b){const e=document.getElementById(id);"
+           "if(!e)return;const p=e.getElementsByTagName(tag);"
+           "if(p.length>=2){p[0].textContent=a;p[1].textContent=b;}};"
+           "set("
+        + js_string(retry_status_id) + ",\"p\",t[0],t[1]);set(" + js_string(automatic_retries_id)
+        + ",\"span\",t[2],t[3]);})([" + js_string(text_in(line, order.first)) + ","
+        + js_string(text_in(line, order.second)) + "," + js_string(text_in(label, order.first)) + ","
+        + js_string(text_in(label, order.second)) + "]);";
 }
 
 }

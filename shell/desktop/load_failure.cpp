@@ -21,6 +21,8 @@ std::optional<FailureReason> reason_of(LoadFailureKind kind)
     case LoadFailureKind::SecureConnectionFailed:
         return FailureReason::SecureConnectionFailed;
     case LoadFailureKind::CertificateRejected:
+    case LoadFailureKind::ServiceErrorWithoutPage:
+    case LoadFailureKind::ServiceErrorWithPage:
     case LoadFailureKind::ServerAnswered:
     case LoadFailureKind::NotANetworkFailure:
         return std::nullopt;
@@ -28,6 +30,45 @@ std::optional<FailureReason> reason_of(LoadFailureKind kind)
     return std::nullopt;
 }
 
+}
+
+bool is_service_error(int http_status)
+{
+    return http_status == 502 || http_status == 503 || http_status == 504;
+}
+
+LoadFailureKind load_failure_kind_of_answer(int http_status, AnswerBody body)
+{
+    if (!is_service_error(http_status))
+        return LoadFailureKind::ServerAnswered;
+    switch (body) {
+    case AnswerBody::Empty:
+        return LoadFailureKind::ServiceErrorWithoutPage;
+    case AnswerBody::NotEmpty:
+        return LoadFailureKind::ServiceErrorWithPage;
+    }
+    return LoadFailureKind::ServerAnswered;
+}
+
+bool try_found_page_back(LoadFailureKind kind)
+{
+    switch (kind) {
+    case LoadFailureKind::ServerAnswered:
+    case LoadFailureKind::CertificateRejected:
+        return true;
+    case LoadFailureKind::HostNotFound:
+    case LoadFailureKind::NoNetwork:
+    case LoadFailureKind::ConnectionRefused:
+    case LoadFailureKind::ConnectionLost:
+    case LoadFailureKind::TimedOut:
+    case LoadFailureKind::SecureConnectionFailed:
+    case LoadFailureKind::OtherNetworkFailure:
+    case LoadFailureKind::ServiceErrorWithoutPage:
+    case LoadFailureKind::ServiceErrorWithPage:
+    case LoadFailureKind::NotANetworkFailure:
+        return false;
+    }
+    return false;
 }
 
 LoadFailurePlan plan_for_load_failure(LoadFailureKind kind, FailedPage page, NetworkState network)
@@ -45,6 +86,15 @@ LoadFailurePlan plan_for_load_failure(LoadFailureKind kind, FailedPage page, Net
 
     if (kind == LoadFailureKind::CertificateRejected)
         return { .page = FailurePage::Certificate, .retry = AutomaticRetry::No };
+    // A service error is an answer: the network is there, and only the hosted application's
+    // are ours to recover.
+    if (kind == LoadFailureKind::ServiceErrorWithoutPage || kind == LoadFailureKind::ServiceErrorWithPage) {
+        if (retry == AutomaticRetry::No)
+            return {};
+        if (kind == LoadFailureKind::ServiceErrorWithPage)
+            return { .page = FailurePage::EngineOwn, .retry = AutomaticRetry::Yes };
+        return { .page = FailurePage::Unreachable, .reason = FailureReason::NotAnswering, .retry = retry };
+    }
     std::optional<FailureReason> reason = reason_of(kind);
     if (!reason)
         return {};

@@ -1,5 +1,6 @@
 #include "shell/desktop/retry_schedule.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -27,11 +28,13 @@ std::chrono::seconds retry_wait(unsigned failed_tries)
     return steady_wait;
 }
 
-std::chrono::seconds RetrySchedule::next_wait()
+std::chrono::seconds RetrySchedule::next_wait(std::optional<std::chrono::seconds> server_asked)
 {
     // The count stops at its largest value rather than wrap back to no wait at all.
     if (m_failed_tries < std::numeric_limits<unsigned>::max())
         ++m_failed_tries;
+    if (server_asked)
+        return std::clamp(*server_asked, std::chrono::seconds(1), longest_asked_wait);
     return retry_wait(m_failed_tries);
 }
 

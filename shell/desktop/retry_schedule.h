@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 namespace orbelwick {
 
@@ -12,11 +13,17 @@ namespace orbelwick {
 // failures wait nothing.
 std::chrono::seconds retry_wait(unsigned failed_tries);
 
+// The longest wait that a server's Retry-After is followed for: a service that asks for
+// more is still tried again after five minutes.
+constexpr std::chrono::seconds longest_asked_wait { 300 };
+
 // The failures in a row of one page and the wait they call for.
 class RetrySchedule {
 public:
-    // Counts one more failure and returns the wait before the next try.
-    std::chrono::seconds next_wait();
+    // Counts one more failure and returns the wait before the next try: the one the server
+    // asked for (its Retry-After) when it did, kept between one second and
+    // `longest_asked_wait`, otherwise the schedule's.
+    std::chrono::seconds next_wait(std::optional<std::chrono::seconds> server_asked = std::nullopt);
     // Starts again from the first wait (the page loaded, or another page is on show).
     void reset() { m_failed_tries = 0; }
     unsigned failed_tries() const { return m_failed_tries; }

@@ -2,6 +2,7 @@
 
 #include "shell/desktop/failure_pages.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
 
 #include <gtk/gtk.h>
@@ -173,7 +174,7 @@ gboolean show_certificate_failure(WebKitWebView* view, char const* failing_uri)
 {
     try {
         std::string const uri = failing_uri ? failing_uri : "";
-        std::string const page = certificate_page_html(uri);
+        std::string const page = certificate_page_html(uri, system_ui_language());
         webkit_web_view_load_alternate_html(view, page.c_str(), uri.c_str(), nullptr);
         return TRUE;
     } catch (...) {

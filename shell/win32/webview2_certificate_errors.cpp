@@ -2,6 +2,7 @@
 
 #include "shell/desktop/failure_pages.h"
 #include "shell/win32/ui_tasks.h"
+#include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
 
 #include <utility>
@@ -91,7 +92,7 @@ HRESULT CertificateErrors::on_certificate_error(ICoreWebView2ServerCertificateEr
         return cancelled;
     TaskMemString uri;
     args->get_RequestUri(uri.put());
-    std::wstring const page = to_wide(certificate_page_html(to_utf8(uri.text())));
+    std::wstring const page = to_wide(certificate_page_html(to_utf8(uri.text()), user_ui_language()));
     // Shown once the runtime has taken the answer, not from inside its event.
     std::weak_ptr<CertificateErrors*> self = m_self;
     post_task([self, page] {

@@ -18,6 +18,7 @@
 #include "shell/win32/webview2_close_flow.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/webview2_context_menu.h"
+#include "shell/win32/webview2_download_starts.h"
 #include "shell/win32/webview2_drop_target.h"
 #include "shell/win32/webview2_failed_loads.h"
 #include "shell/win32/webview2_loading_backdrop.h"
@@ -168,6 +169,7 @@ private:
     ContextMenus m_context_menus;
     Accelerators m_accelerators;
     LoadingBackdrop m_loading_backdrop;
+    DownloadStarts m_download_starts;
     // Undo for every handler added to the web view.
     std::vector<std::function<void()>> m_detach;
 };

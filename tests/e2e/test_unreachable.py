@@ -13,7 +13,16 @@ the machine's, and no other test's server shares its ports.
   the network back, the window tries again at once.
 - A server that does not speak TLS is "the secure connection failed"; a certificate that does
   not verify gets the certificate page, in the same look, and is neither accepted nor retried.
-- A 503 from the server is shown as the server sent it, and not tried again.
+- A 503 with an empty body gets the page ("not answering") and comes back by itself once the
+  server answers 200; a 503 with a page of its own and Retry-After: 2 is shown as sent and
+  replaced by the page within 10 s of the server answering again; a 500 is shown as sent and
+  not tried again.
+- Tries in the background: with the server down for 20 s, the page's document is loaded once,
+  its status line changes with each failed try, and the focus stays on the button the test
+  moved it to (Enter there then stops the automatic tries, and starts them again).
+- A reload (F5) of a page with unsaved text while the server is down, answered "Leave", shows
+  the page with no second leave prompt and comes back by itself.
+- Under GTK's HighContrast theme the page looks different: black, white and no accent.
 - A page of another site that cannot be reached gets the page, without automatic retries.
 - At 200 % scaling (GDK_SCALE=2) the page fits the window.
 Screenshots are kept in the artifacts folder.
@@ -42,6 +51,8 @@ ACCENT = (0x38, 0xBD, 0xF8)
 TITLE_TEXT = (0xE2, 0xE8, 0xF0)
 # Set in the copy of this script that runs inside the namespace.
 OWN_NETWORK = "ORBELWICK_E2E_OWN_NETWORK"
+# Scenario names, separated by commas, to run only those (when working on one of them).
+ONLY = [name for name in os.environ.get("ORBELWICK_E2E_ONLY", "").split(",") if name]
 
 LOGIN_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Hosted login</title></head>
@@ -353,19 +364,193 @@ def certificate_not_accepted(program, display, home, port, certificates, artifac
             close(display, window, running)
 
 
-def http_error_shown_as_sent(program, display, home, port, certificates, artifacts):
-    pages = {"/login": ("text/html; charset=utf-8", MAINTENANCE_PAGE, 503)}
+def logins(server):
+    return len([r for r in server.requests if r["path"] == "/login" and r["method"] == "GET"])
+
+
+def other_http_error_shown_as_sent(program, display, home, port, certificates, artifacts):
+    pages = {"/login": ("text/html; charset=utf-8", MAINTENANCE_PAGE, 500)}
     with harness.TestServer(port, certificates, pages) as server, start(program, display, home) as running:
         window, geometry = open_window(display)
-        check(server.wait_for_report("maintenance", 90) is not None, "the server's own 503 page was not shown")
+        check(server.wait_for_report("maintenance", 90) is not None, "the server's own 500 page was not shown")
         # Longer than the first automatic wait: nothing tries again.
         time.sleep(5)
-        shot = Path(artifacts) / "e2e-http-503.png"
+        shot = Path(artifacts) / "e2e-http-500.png"
         x11.screenshot(display, shot)
-        check(not Look(shot, geometry).shows_failure_page(), f"the 503 answer was replaced (see {shot})")
-        check(len([r for r in server.requests if r["path"] == "/login"]) == 1, "the 503 answer was tried again")
-        check("could not load" not in running.output("stdout"), "the 503 answer was taken for a failure")
+        check(not Look(shot, geometry).shows_failure_page(), f"the 500 answer was replaced (see {shot})")
+        check(logins(server) == 1, "the 500 answer was tried again")
+        check("could not load" not in running.output("stdout"), "the 500 answer was taken for a failure")
         close(display, window, running)
+
+
+def empty_service_error_recovers(program, display, home, port, certificates, artifacts):
+    login = f"https://localhost:{port}/login"
+    pages = {"/login": ("text/html; charset=utf-8", "", 503)}
+    with harness.TestServer(port, certificates, pages) as server, start(program, display, home) as running:
+        window, geometry = open_window(display)
+        check(running.wait_for_output("stdout", f"could not load {login} (HTTP 503)", 180),
+              f"the empty 503 answer was not answered with our page: {running.output('stdout')}")
+        check("(not answering)" in running.output("stdout"), "an empty 503 is not 'not answering'")
+        shot = Path(artifacts) / "e2e-http-503-empty.png"
+        check(failure_page_within(display, geometry, shot, 5) is not None,
+              f"the can't-reach page was not shown for an empty 503 (see {shot})")
+        check(running.wait_for_output("stdout", "next try in 4 s", 30), "no background try after the first wait")
+        server.pages["/login"] = ("text/html; charset=utf-8", LOGIN_PAGE)
+        # The next tries come within 4 + 8 s.
+        check(server.wait_for_report("seen", 30) is not None, "the window did not come back to /login by itself")
+        close(display, window, running)
+
+
+def service_error_page_replaced(program, display, home, port, certificates, artifacts):
+    pages = {"/login": ("text/html; charset=utf-8", MAINTENANCE_PAGE, 503)}
+    with harness.TestServer(port, certificates, pages) as server, start(program, display, home) as running:
+        server.extra_headers["/login"] = [("Retry-After", "2")]
+        window, geometry = open_window(display)
+        check(server.wait_for_report("maintenance", 90) is not None, "the server's own 503 page was not shown")
+        check(running.wait_for_output("stdout", "kept on show: next try in 2 s", 30),
+              f"the 503 page is not tried again after its Retry-After: {running.output('stdout')}")
+        # Tried in the background: the site's page stays, one document.
+        check(server.wait_for(lambda requests, _: logins(server) >= 3, 30), "the 503 answer was not tried again")
+        check(len(server.reports_named("maintenance")) == 1, "the 503 page was loaded again for each try")
+        shot = Path(artifacts) / "e2e-http-503-page.png"
+        x11.screenshot(display, shot)
+        check(not Look(shot, geometry).shows_failure_page(), f"the 503 page was replaced by ours (see {shot})")
+        server.pages["/login"] = ("text/html; charset=utf-8", LOGIN_PAGE)
+        server.extra_headers.pop("/login")
+        check(server.wait_for_report("seen", 10) is not None,
+              "the 503 page was not replaced within 10 s of the server answering again")
+        close(display, window, running)
+
+
+# A hosted page with a field whose text arms its leave handler.
+GUARDED_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted form</title></head>
+<body style="background:#ffffff"><input id="field" autofocus style="width:300px;height:40px">
+<script>
+fetch("/report", { method: "POST", body: JSON.stringify({ name: "form", url: location.href }) });
+window.addEventListener("beforeunload", function (event) {
+    if (document.getElementById("field").value) { event.preventDefault(); event.returnValue = ""; }
+});
+</script></body></html>
+"""
+
+
+def xdotool(display, *args):
+    env = dict(os.environ)
+    env["DISPLAY"] = display
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=20)
+
+
+def dialogs(display, window):
+    return [w for w in x11.find_windows(display, WINDOW_TITLE) if w != window]
+
+
+def wait_for_dialog(display, window, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = dialogs(display, window)
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    return None
+
+
+def reload_and_leave_while_down(program, display, home, port, certificates, artifacts):
+    login = f"https://localhost:{port}/login"
+    pages = {"/login": ("text/html; charset=utf-8", GUARDED_PAGE)}
+    with start(program, display, home) as running:
+        with harness.TestServer(port, certificates, pages) as server:
+            window, geometry = open_window(display)
+            check(server.wait_for_report("form", 180) is not None, "the form page was not shown")
+            click(display, geometry[0] + 150, geometry[1] + 28)
+            xdotool(display, "type", "--delay", "30", "half-filled")
+            time.sleep(0.5)
+        # The server is down now.
+        xdotool(display, "windowfocus", "--sync", str(window))
+        xdotool(display, "key", "--clearmodifiers", "F5")
+        prompt = wait_for_dialog(display, window, 30)
+        check(prompt is not None, "F5 with text typed showed no leave prompt")
+        xdotool(display, "windowfocus", "--sync", str(prompt))
+        # From "Stay", the default, to "Leave".
+        xdotool(display, "key", "shift+Tab")
+        xdotool(display, "key", "space")
+        check(running.wait_for_output("stdout", f"could not load {login}", 60),
+              f"the failed reload was not answered: {running.output('stdout')}")
+        shot = Path(artifacts) / "e2e-unreachable-after-reload.png"
+        check(failure_page_within(display, geometry, shot, 5) is not None,
+              f"the can't-reach page was not shown after the reload (see {shot})")
+        check(not dialogs(display, window), "a second leave prompt is up")
+        prompts = [line for line in running.output("stdout").splitlines() if "page dialog shown:" in line]
+        check(len(prompts) == 1, f"the leave prompt was asked {len(prompts)} times: {prompts}")
+        with harness.TestServer(port, certificates, {"/login": ("text/html; charset=utf-8", LOGIN_PAGE)}) as server:
+            check(server.wait_for_report("seen", 40) is not None, "the window did not come back to /login by itself")
+        close(display, window, running)
+
+
+def status_region(shot, geometry, look):
+    """The pixels of the rows between the reason and the buttons: the status line."""
+    width, _, rgb = x11.pixels(shot)
+    left, top, right, _ = look.button_box
+    rows = []
+    for y in range(top - 70, top - 10):
+        row = y * width * 3
+        rows.append(bytes(rgb[row + (geometry[0] + 100) * 3: row + (geometry[0] + geometry[2] - 100) * 3]))
+    return b"".join(rows)
+
+
+def background_tries_keep_the_page(program, display, home, port, certificates, artifacts):
+    login = f"https://localhost:{port}/login"
+    with start(program, display, home) as running:
+        window, geometry = open_window(display)
+        shot = Path(artifacts) / "e2e-unreachable-background-1.png"
+        look = failure_page_within(display, geometry, shot, 90)
+        check(look is not None, f"the can't-reach page was not shown (see {shot})")
+        check(running.wait_for_output("stdout", "can't-reach page on show", 30), "the page was not committed")
+        # Focus starts on Try again; Tab moves it to the stop/start button.
+        xdotool(display, "windowfocus", "--sync", str(window))
+        xdotool(display, "key", "--clearmodifiers", "Tab")
+        started = time.monotonic()
+        first = status_region(shot, geometry, look)
+        check(running.wait_for_output("stdout", "next try in 8 s", 30), "no background tries")
+        changed = False
+        while time.monotonic() < started + 20:
+            time.sleep(1)
+            later = Path(artifacts) / "e2e-unreachable-background-2.png"
+            x11.screenshot(display, later)
+            changed = changed or status_region(later, geometry, look) != first
+        log = running.output("stdout")
+        check(changed, f"the status line did not change in 20 s (see {shot} and {later})")
+        loads = log.count("can't-reach page on show")
+        check(loads == 1, f"the page's document was loaded {loads} times")
+        check(log.count("still no answer from") >= 2, f"fewer than two tries failed in the background: {log}")
+        # Enter where the test left the focus: the stop/start button, not Try again.
+        xdotool(display, "key", "--clearmodifiers", "Return")
+        check(running.wait_for_output("stdout", f"automatic retries of {login} stopped", 10),
+              f"the focus did not stay on the stop button: {running.output('stdout')[-2000:]}")
+        check("the user asked to try" not in running.output("stdout"), "the focus went back to Try again")
+        xdotool(display, "key", "--clearmodifiers", "Return")
+        check(running.wait_for_output("stdout", f"automatic retries of {login} started", 10),
+              "the automatic tries did not start again")
+        close(display, window, running)
+
+
+def high_contrast_differs(program, display, home, port, certificates, artifacts):
+    shots = {}
+    for theme in ("Adwaita", "HighContrast"):
+        with start(program, display, home, {"GTK_THEME": theme}) as running:
+            window, geometry = open_window(display)
+            check(running.wait_for_output("stdout", "can't-reach page on show", 90), "the page was not shown")
+            shot = Path(artifacts) / f"e2e-unreachable-theme-{theme}.png"
+            time.sleep(2)
+            x11.screenshot(display, shot)
+            width, _, rgb = x11.pixels(shot)
+            corner = (geometry[1] + 5) * width * 3 + (geometry[0] + 5) * 3
+            shots[theme] = (tuple(rgb[corner:corner + 3]), Look(shot, geometry))
+            close(display, window, running)
+    (default_corner, default_look), (contrast_corner, contrast_look) = shots["Adwaita"], shots["HighContrast"]
+    check(default_look.shows_failure_page(), f"the default page does not look as it should: {default_look}")
+    check(contrast_corner == (0, 0, 0), f"the HighContrast page's background is {contrast_corner}, not black")
+    check(contrast_look.accent == 0, f"the HighContrast page still shows the accent colour: {contrast_look}")
 
 
 def other_site_not_retried(program, display, home, port, certificates, artifacts):
@@ -407,12 +592,16 @@ def main():
         certificates = harness.TestCertificates(work)
         with harness.SystemTrust(certificates), x11.Xvfb() as xvfb:
             for scenario in (shown_then_back_by_itself, try_again_clicked, network_comes_back,
-                             secure_connection_failed, certificate_not_accepted, http_error_shown_as_sent,
-                             other_site_not_retried):
+                             secure_connection_failed, certificate_not_accepted, other_http_error_shown_as_sent,
+                             empty_service_error_recovers, service_error_page_replaced, reload_and_leave_while_down,
+                             background_tries_keep_the_page, high_contrast_differs, other_site_not_retried):
+                if ONLY and scenario.__name__ not in ONLY:
+                    continue
                 print(f"{scenario.__name__} ...", flush=True)
                 scenario(program, xvfb.display, home, port, certificates, artifacts)
-        print("readable_at_double_scale ...", flush=True)
-        readable_at_double_scale(program, home, artifacts)
+        if not ONLY or "readable_at_double_scale" in ONLY:
+            print("readable_at_double_scale ...", flush=True)
+            readable_at_double_scale(program, home, artifacts)
     print("PASS")
 
 

@@ -86,5 +86,67 @@ TEST(LoadFailurePlan, WithoutANetworkEveryFailureToConnectIsNoConnection)
     }
 }
 
+TEST(LoadFailurePlan, ServiceErrorsOfTheHostedApplicationAreTriedAgain)
+{
+    struct Case {
+        int status;
+        AnswerBody body;
+        LoadFailureKind kind;
+        FailurePage hosted_page;
+        AutomaticRetry hosted_retry;
+    };
+    // clang-format off
+    constexpr Case cases[] = {
+        { 502, AnswerBody::Empty,    LoadFailureKind::ServiceErrorWithoutPage, FailurePage::Unreachable, AutomaticRetry::Yes },
+        { 503, AnswerBody::Empty,    LoadFailureKind::ServiceErrorWithoutPage, FailurePage::Unreachable, AutomaticRetry::Yes },
+        { 504, AnswerBody::Empty,    LoadFailureKind::ServiceErrorWithoutPage, FailurePage::Unreachable, AutomaticRetry::Yes },
+        { 503, AnswerBody::NotEmpty, LoadFailureKind::ServiceErrorWithPage,    FailurePage::EngineOwn,   AutomaticRetry::Yes },
+        { 502, AnswerBody::NotEmpty, LoadFailureKind::ServiceErrorWithPage,    FailurePage::EngineOwn,   AutomaticRetry::Yes },
+        // Every other status stays as sent, with or without a body.
+        { 500, AnswerBody::Empty,    LoadFailureKind::ServerAnswered,          FailurePage::EngineOwn,   AutomaticRetry::No },
+        { 501, AnswerBody::Empty,    LoadFailureKind::ServerAnswered,          FailurePage::EngineOwn,   AutomaticRetry::No },
+        { 505, AnswerBody::Empty,    LoadFailureKind::ServerAnswered,          FailurePage::EngineOwn,   AutomaticRetry::No },
+        { 404, AnswerBody::Empty,    LoadFailureKind::ServerAnswered,          FailurePage::EngineOwn,   AutomaticRetry::No },
+        { 429, AnswerBody::NotEmpty, LoadFailureKind::ServerAnswered,          FailurePage::EngineOwn,   AutomaticRetry::No },
+        { 200, AnswerBody::Empty,    LoadFailureKind::ServerAnswered,          FailurePage::EngineOwn,   AutomaticRetry::No },
+        { 0,   AnswerBody::Empty,    LoadFailureKind::ServerAnswered,          FailurePage::EngineOwn,   AutomaticRetry::No },
+    };
+    // clang-format on
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(is_service_error(c.status), c.kind != LoadFailureKind::ServerAnswered);
+        LoadFailureKind const kind = load_failure_kind_of_answer(c.status, c.body);
+        EXPECT_EQ(kind, c.kind);
+        for (NetworkState network : { NetworkState::Available, NetworkState::Unavailable }) {
+            // An answer came, so the network is there whatever the system says: the page
+            // says the service is not answering.
+            LoadFailurePlan const hosted
+                = plan_for_load_failure(kind, FailedPage::HostedApplication, network);
+            EXPECT_EQ(hosted.page, c.hosted_page);
+            EXPECT_EQ(hosted.retry, c.hosted_retry);
+            if (hosted.page == FailurePage::Unreachable)
+                EXPECT_EQ(hosted.reason, FailureReason::NotAnswering);
+            // Other sites' answers are theirs.
+            for (FailedPage other : { FailedPage::OtherWebSite, FailedPage::NotAWebPage }) {
+                LoadFailurePlan const plan = plan_for_load_failure(kind, other, network);
+                EXPECT_EQ(plan.page, FailurePage::EngineOwn);
+                EXPECT_EQ(plan.retry, AutomaticRetry::No);
+            }
+        }
+    }
+}
+
+TEST(LoadFailurePlan, ATryFindsThePageBackOnlyWhenTheServerAnswersOtherThanAServiceError)
+{
+    for (auto const& c : kind_cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        bool const answered
+            = c.kind == LoadFailureKind::ServerAnswered || c.kind == LoadFailureKind::CertificateRejected;
+        EXPECT_EQ(try_found_page_back(c.kind), answered);
+    }
+    EXPECT_FALSE(try_found_page_back(LoadFailureKind::ServiceErrorWithoutPage));
+    EXPECT_FALSE(try_found_page_back(LoadFailureKind::ServiceErrorWithPage));
+}
+
 }
 }

@@ -49,5 +49,32 @@ TEST(RetrySchedule, CountsFailuresInARowAndStartsAgainAfterReset)
     EXPECT_EQ(schedule.next_wait(), seconds(2));
 }
 
+TEST(RetrySchedule, AServersAskedWaitIsFollowedWithinBoundsAndStillCounts)
+{
+    struct Case {
+        seconds asked;
+        seconds wait;
+    };
+    // clang-format off
+    constexpr Case cases[] = {
+        { seconds(0),     seconds(1) },
+        { seconds(2),     seconds(2) },
+        { seconds(45),    seconds(45) },
+        { seconds(300),   seconds(300) },
+        { seconds(301),   seconds(300) },
+        { seconds(86400), seconds(300) },
+    };
+    // clang-format on
+    RetrySchedule schedule;
+    unsigned tries = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.asked.count());
+        EXPECT_EQ(schedule.next_wait(c.asked), c.wait);
+        EXPECT_EQ(schedule.failed_tries(), ++tries);
+    }
+    // Without an asked wait the schedule goes on where the count stands.
+    EXPECT_EQ(schedule.next_wait(), seconds(30));
+}
+
 }
 }
