@@ -1,5 +1,7 @@
 #include "shell/desktop/download_name.h"
 
+#include "base/ascii_case.h"
+
 namespace orbelwick {
 
 namespace {
@@ -165,6 +167,32 @@ std::string numbered_download_name(std::string_view name, unsigned number)
     if (dot == std::string_view::npos || dot == 0)
         return std::string(name) + suffix;
     return std::string(name.substr(0, dot)) + suffix + std::string(name.substr(dot));
+}
+
+bool is_reserved_device_name(std::string_view name)
+{
+    // The part before the first dot decides ("nul.txt" is NUL too).
+    std::string stem(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    for (char& c : stem)
+        c = ascii_lower(c);
+    for (std::string_view reserved : { "con", "prn", "aux", "nul" }) {
+        if (stem == reserved)
+            return true;
+    }
+    std::string_view const port = std::string_view(stem).substr(0, 3);
+    if (port != "com" && port != "lpt")
+        return false;
+    std::string_view const number = std::string_view(stem).substr(3);
+    // A digit, or a superscript one, two or three (U+00B9, U+00B2, U+00B3 in UTF-8).
+    if (number.size() == 1)
+        return number[0] >= '0' && number[0] <= '9';
+    for (std::string_view superscript : { "\xC2\xB9", "\xC2\xB2", "\xC2\xB3" }) {
+        if (number == superscript)
+            return true;
+    }
+    return false;
 }
 
 }

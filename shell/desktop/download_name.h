@@ -28,4 +28,9 @@ std::string safe_download_name(std::string_view suggested);
 // the name itself.
 std::string numbered_download_name(std::string_view name, unsigned number);
 
+// Whether Windows takes the file name `name` (UTF-8) for a device: CON, PRN, AUX, NUL, COM0 to
+// COM9, LPT0 to LPT9 and COM or LPT with a superscript one, two or three, in any letter case,
+// with any extension and with blanks before the extension ("nul.txt", "com1 .log").
+bool is_reserved_device_name(std::string_view name);
+
 }

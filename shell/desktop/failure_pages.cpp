@@ -1,5 +1,7 @@
 #include "shell/desktop/failure_pages.h"
 
+#include "base/ascii_case.h"
+
 #include <string>
 
 namespace orbelwick {
@@ -176,19 +178,11 @@ std::string js_string(std::string_view text)
 
 bool is_web_url(std::string_view url)
 {
-    auto const starts_with_ignoring_case = [&](std::string_view prefix) {
-        if (url.size() <= prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i])
-                return false;
-        }
-        return true;
+    // Something must follow the scheme.
+    auto const web_scheme = [&](std::string_view prefix) {
+        return url.size() > prefix.size() && starts_with_ignoring_case(url, prefix);
     };
-    return starts_with_ignoring_case("https://") || starts_with_ignoring_case("http://");
+    return web_scheme("https://") || web_scheme("http://");
 }
 
 // The user's language first, the other one second.

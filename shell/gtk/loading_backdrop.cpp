@@ -23,7 +23,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer)
         if (event != WEBKIT_LOAD_COMMITTED)
             return;
         char const* uri = webkit_web_view_get_uri(view);
-        if (history_entry_kind(uri ? uri : "") == HistoryEntryKind::SitePage)
+        if (history_entry_kind(uri ? uri : "") != HistoryEntryKind::StartPage)
             end_backdrop(view);
     } catch (...) {
     }

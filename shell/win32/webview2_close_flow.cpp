@@ -52,15 +52,15 @@ void CloseFlow::attach(ComPtr<ICoreWebView2> webview, PageCloseRequests page_req
     m_webview = std::move(webview);
     if (page_requests == PageCloseRequests::Ignored)
         return;
-    // The handler answers to IUnknown alone: the runtime only ever calls Invoke on it.
-    auto page_request = WindowCloseRequestedHandler::make(IID_IUnknown, [self](ICoreWebView2*, IUnknown*) {
-        // Asked from the message loop, outside the runtime's event.
-        post_task([self] {
-            if (auto alive = self.lock())
-                (*alive)->request();
+    auto page_request = WindowCloseRequestedHandler::make(
+        iid_window_close_requested_handler, [self](ICoreWebView2*, IUnknown*) {
+            // Asked from the message loop, outside the runtime's event.
+            post_task([self] {
+                if (auto alive = self.lock())
+                    (*alive)->request();
+            });
+            return S_OK;
         });
-        return S_OK;
-    });
     if (SUCCEEDED(m_webview->add_WindowCloseRequested(page_request.get(), &token)))
         m_page_request_token = token;
 }

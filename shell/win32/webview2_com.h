@@ -90,6 +90,8 @@ public:
         return &m_text;
     }
     std::wstring text() const { return m_text ? std::wstring(m_text) : std::wstring(); }
+    // The runtime's own text, read in place (null when none came).
+    wchar_t const* get() const { return m_text; }
     explicit operator bool() const { return m_text != nullptr; }
 
 private:

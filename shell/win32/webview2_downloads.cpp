@@ -44,23 +44,6 @@ void forget_reserved_file_when_interrupted(
     operation->add_StateChanged(watch.get(), &token);
 }
 
-bool is_reserved_device_name(std::string_view name)
-{
-    // The part before the first dot decides ("nul.txt" is NUL too).
-    std::string stem(name.substr(0, name.find('.')));
-    while (!stem.empty() && stem.back() == ' ')
-        stem.pop_back();
-    for (char& c : stem)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    constexpr std::array<std::string_view, 4> plain { "CON", "PRN", "AUX", "NUL" };
-    for (auto reserved : plain) {
-        if (stem == reserved)
-            return true;
-    }
-    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1'
-        && stem[3] <= '9';
-}
-
 }
 
 std::string windows_download_name(std::string_view name)

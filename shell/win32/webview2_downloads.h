@@ -14,7 +14,8 @@ namespace orbelwick::win32 {
 
 // `name` (from safe_download_name()) made a valid Windows file name: the characters
 // Windows does not allow in names (< > : " | ? *) become "_", trailing dots and blanks go,
-// and the reserved device names (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension)
+// and the reserved device names (CON, PRN, AUX, NUL, COM0-9, LPT0-9 and their superscript forms,
+// with any extension; see is_reserved_device_name())
 // get a leading "_".
 std::string windows_download_name(std::string_view name);
 

@@ -88,26 +88,47 @@ bool read_history(ComPtr<ICoreWebView2> const& webview, std::function<void(Histo
 
 void go_to_history_entry(ComPtr<ICoreWebView2> const& webview, std::int64_t entry)
 {
+    go_to_history_entry(webview, entry, nullptr);
+}
+
+void go_to_history_entry(
+    ComPtr<ICoreWebView2> const& webview, std::int64_t entry, std::function<void()> on_failure)
+{
     // std::to_string: the wide formatting functions would add their own printf to the program.
-    call_method(webview, L"Page.navigateToHistoryEntry",
-        to_wide("{\"entryId\":" + std::to_string(entry) + "}"), nullptr);
+    bool const asked = call_method(webview, L"Page.navigateToHistoryEntry",
+        to_wide("{\"entryId\":" + std::to_string(entry) + "}"), [on_failure](HRESULT result, LPCWSTR) {
+            if (FAILED(result) && on_failure)
+                on_failure();
+        });
+    if (!asked && on_failure)
+        on_failure();
 }
 
 void go_through_history(ComPtr<ICoreWebView2> const& webview, HistoryDirection direction)
 {
-    bool const asked = read_history(webview, [webview, direction](HistoryTargets const& targets) {
-        std::optional<std::int64_t> const entry
-            = direction == HistoryDirection::Back ? targets.back_entry : targets.forward_entry;
-        if (entry)
-            go_to_history_entry(webview, *entry);
-    });
-    if (asked || !webview)
+    if (!webview)
         return;
     // Without the protocol, the runtime's own step, which the navigation guard still judges.
-    if (direction == HistoryDirection::Back)
-        webview->GoBack();
-    else
-        webview->GoForward();
+    // The protocol may fail at once or only in its answer (the DeveloperToolsAvailability
+    // policy turns it off): either way the key still works.
+    auto runtime_step = [webview, direction] {
+        if (direction == HistoryDirection::Back)
+            webview->GoBack();
+        else
+            webview->GoForward();
+    };
+    bool const asked = call_method(webview, L"Page.getNavigationHistory", L"{}",
+        [webview, direction, runtime_step](HRESULT result, LPCWSTR json) {
+            if (FAILED(result) || !json)
+                return runtime_step();
+            HistoryTargets const targets = history_targets_of(to_utf8(json));
+            std::optional<std::int64_t> const entry
+                = direction == HistoryDirection::Back ? targets.back_entry : targets.forward_entry;
+            if (entry)
+                go_to_history_entry(webview, *entry, runtime_step);
+        });
+    if (!asked)
+        runtime_step();
 }
 
 }

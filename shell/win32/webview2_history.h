@@ -37,9 +37,13 @@ bool read_history(
 
 // Goes to history entry `entry` of `webview`.
 void go_to_history_entry(ComPtr<webview2::ICoreWebView2> const& webview, std::int64_t entry);
+// The same; `on_failure` runs when the protocol refuses the step, at once or in its answer.
+void go_to_history_entry(
+    ComPtr<webview2::ICoreWebView2> const& webview, std::int64_t entry, std::function<void()> on_failure);
 
 // One step of the program's Back or Forward: to the nearest site page in `direction`; nothing
-// when there is none.
+// when there is none. Where the DevTools protocol fails (at once or in its answer), the
+// runtime's own GoBack or GoForward.
 void go_through_history(ComPtr<webview2::ICoreWebView2> const& webview, HistoryDirection direction);
 
 }

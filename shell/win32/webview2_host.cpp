@@ -373,7 +373,13 @@ void WebView2Host::apply_settings()
     settings->put_AreHostObjectsAllowed(FALSE);
     settings->put_IsZoomControlEnabled(m_record.zoom_hotkeys_enabled ? TRUE : FALSE);
     settings->put_AreDevToolsEnabled(m_setup.developer_tools ? TRUE : FALSE);
-    settings->put_AreDefaultContextMenusEnabled(m_setup.developer_tools ? TRUE : FALSE);
+    // The program's own dialogs and menus (webview2_script_dialogs.h, webview2_context_menu.h):
+    // set here, before a page's new window is handed over, as Microsoft asks of every setting.
+    // The menus stay on where the runtime lets the program shape them (ContextMenuRequested,
+    // ICoreWebView2_11), elsewhere only with the developer tools.
+    settings->put_AreDefaultScriptDialogsEnabled(FALSE);
+    bool const menus_shaped = static_cast<bool>(m_webview.query<ICoreWebView2_11>(iid_webview11));
+    settings->put_AreDefaultContextMenusEnabled(menus_shaped || m_setup.developer_tools ? TRUE : FALSE);
     // Only the program's own page for a failed load, never the runtime's first (certificate
     // errors keep theirs until CertificateErrors answers them).
     settings->put_IsBuiltInErrorPageEnabled(FALSE);
@@ -428,13 +434,15 @@ HRESULT WebView2Host::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
     TaskMemString text;
     if (FAILED(args->get_Source(source.put())) || FAILED(args->TryGetWebMessageAsString(text.put())))
         return S_OK;
-    // A text longer than the bridge reads is dropped before it is converted (UTF-8 takes at
-    // least as many bytes as UTF-16 takes units).
-    std::wstring const message = text.text();
-    if (message.size() > longest_bridge_message)
+    // A text longer than the bridge reads is dropped before anything of it is copied (UTF-8
+    // takes at least as many bytes as UTF-16 takes units): its length is counted in place, up
+    // to one unit past the limit.
+    std::size_t const length = text ? wcsnlen(text.get(), longest_bridge_message + 1) : 0;
+    if (length > longest_bridge_message)
         return S_OK;
     if (m_setup.on_message)
-        m_setup.on_message(to_utf8(source.text()), to_utf8(message));
+        m_setup.on_message(
+            to_utf8(source.text()), to_utf8(std::wstring_view(text.get() ? text.get() : L"", length)));
     return S_OK;
 }
 

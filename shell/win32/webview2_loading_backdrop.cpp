@@ -75,7 +75,7 @@ HRESULT LoadingBackdrop::on_content_loading(ICoreWebView2ContentLoadingEventArgs
     TaskMemString source;
     if (FAILED(m_webview->get_Source(source.put())))
         return S_OK;
-    if (history_entry_kind(to_utf8(source.text())) == HistoryEntryKind::SitePage)
+    if (history_entry_kind(to_utf8(source.text())) != HistoryEntryKind::StartPage)
         end();
     return S_OK;
 }

@@ -26,10 +26,9 @@ NewWindowDecision decide_new_window(
     // program itself never shows it.
     if (user_initiated && web_origin_of(page_url) != target)
         return NewWindowDecision::OpenInBrowser;
-    // A runtime popup would have none of this program's policies: loopback is refused here.
     if (loopback)
         return NewWindowDecision::Refuse;
-    return NewWindowDecision::LeaveToRuntime;
+    return NewWindowDecision::HostInProgram;
 }
 
 NewWindowRequest::NewWindowRequest(ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> args,
@@ -85,7 +84,7 @@ HRESULT answer_new_window(webview2::ICoreWebView2* sender,
     // One window per gesture (the runtime blocks no popups of its own): every window a page
     // would open here counts, the program's windows and their pages' as one family.
     static WindowOpenLimit limit;
-    if ((decision == NewWindowDecision::LeaveToRuntime || decision == NewWindowDecision::HostInProgram)
+    if (decision == NewWindowDecision::HostInProgram
         && limit.judge({ .family = "program",
                            .user_gesture = user_initiated != FALSE,
                            .at = std::chrono::steady_clock::now() })
@@ -93,8 +92,6 @@ HRESULT answer_new_window(webview2::ICoreWebView2* sender,
             != WindowOpenVerdict::Open)
         decision = NewWindowDecision::Refuse;
     switch (decision) {
-    case NewWindowDecision::LeaveToRuntime:
-        return S_OK;
     case NewWindowDecision::HostInProgram: {
         ComPtr<webview2::ICoreWebView2Deferral> deferral;
         if (!host_in_program || FAILED(args->GetDeferral(deferral.put())) || !deferral)

@@ -2,10 +2,10 @@
 // the deferred request a window of this program answers.
 //
 // Left alone (neither Handled nor NewWindow set), WebView2 opens a popup of its own: a web
-// view without this program's request filter, bridge or policies, in which an address
-// under the app origin (*.localhost) would go to the loopback network instead of the
-// asset table. So a request for the app origin is always answered with a web view of ours
-// or refused, never left to the runtime.
+// view without this program's navigation guard, request filter, bridge, dialogs, menus and
+// download, permission and certificate handling, in which a redirect could reach the
+// loopback network. So no request is ever left to the runtime: a window of this program
+// takes it, the user's browser opens it, or it is refused.
 #pragma once
 
 #include "settings/window_record.h"
@@ -19,8 +19,6 @@
 namespace orbelwick::win32 {
 
 enum class NewWindowDecision {
-    // The runtime opens its own window (sharing the profile): pages of the web.
-    LeaveToRuntime,
     // A window of this program with a web view of ours takes the page.
     HostInProgram,
     // Opened in the user's default browser; the request is handled.
@@ -34,7 +32,8 @@ enum class NewWindowDecision {
 // another origin than the requesting page's goes to the default browser; a request for
 // anything else on loopback is refused (judge_navigation() with the opener's app origin and
 // the hosted application's origin); everything else (window.open of web pages, links within
-// the page's own origin) is left to the runtime.
+// the page's own origin) opens in a window of this program, whose navigation guard judges
+// every later navigation.
 NewWindowDecision decide_new_window(
     std::string_view uri, std::string_view page_url, bool user_initiated, std::string_view app_origin);
 
@@ -70,8 +69,8 @@ private:
 using HostNewWindow = std::function<void(NewWindowRequest request)>;
 
 // Answers a NewWindowRequested event of `sender`, whose app origin is `app_origin`, after
-// decide_new_window(): at once for the runtime's own window, the default browser and
-// refusals; under a deferral, handed to `host_in_program`, for the app origin.
+// decide_new_window(): at once for the default browser and refusals; under a deferral,
+// handed to `host_in_program`, for a window of this program.
 HRESULT answer_new_window(webview2::ICoreWebView2* sender,
     webview2::ICoreWebView2NewWindowRequestedEventArgs* args, std::string_view app_origin,
     HostNewWindow const& host_in_program);

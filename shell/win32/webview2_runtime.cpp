@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace orbelwick::win32 {
 
 namespace {
@@ -18,7 +20,6 @@ constexpr std::array<std::wstring_view, 4> channels {
     L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}", // Canary
 };
 
-constexpr std::wstring_view clients_key = L"Software\\Microsoft\\EdgeUpdate\\Clients\\";
 constexpr std::wstring_view client_state_key = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\";
 constexpr std::wstring_view policies_key = L"Software\\Policies\\Microsoft\\Edge\\WebView2\\";
 constexpr std::wstring_view client_library_path = L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
@@ -76,22 +77,57 @@ bool at_least_minimum(std::array<unsigned, 4> const& version)
     return version >= webview2_minimum_runtime_version;
 }
 
+// The last component of `folder` ("...\Application\120.0.2210.91\" gives "120.0.2210.91").
+std::wstring_view last_component(std::wstring_view folder)
+{
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.remove_suffix(1);
+    return file_name_of(folder);
+}
+
 std::optional<RuntimeLocation> installed_at(
     RuntimeLookupSources const& sources, RegistryRoot root, std::wstring_view channel)
 {
-    auto const version_text
-        = sources.registry_string(root, std::wstring(clients_key) + std::wstring(channel), L"pv");
-    if (!version_text)
-        return std::nullopt;
-    auto const version = parse_runtime_version(*version_text);
-    if (!version || !at_least_minimum(*version))
-        return std::nullopt;
     auto const folder
         = sources.registry_string(root, std::wstring(client_state_key) + std::wstring(channel), L"EBWebView");
     if (!folder || folder->empty())
         return std::nullopt;
-    return RuntimeLocation { joined_path(*folder, client_library_path), RuntimeKind::Installed,
-        *version_text };
+    std::wstring const version_text(last_component(*folder));
+    auto const version = parse_runtime_version(version_text);
+    if (!version || !at_least_minimum(*version))
+        return std::nullopt;
+    std::wstring library = joined_path(*folder, client_library_path);
+    // A registration whose files are gone (an update half done, a folder removed by hand).
+    if (!sources.file_exists || !sources.file_exists(library))
+        return std::nullopt;
+    return RuntimeLocation { std::move(library), RuntimeKind::Installed, version_text };
+}
+
+// The channels the release channels name ("0,2": stable and dev); all of them when `list` is
+// missing or names none.
+std::array<bool, channels.size()> searched_channels(std::optional<std::wstring> const& list)
+{
+    std::array<bool, channels.size()> searched {};
+    bool any = false;
+    if (list) {
+        std::size_t start = 0;
+        while (start <= list->size()) {
+            std::size_t const end = std::min(list->find(L',', start), list->size());
+            std::wstring_view item = std::wstring_view(*list).substr(start, end - start);
+            while (!item.empty() && item.front() == L' ')
+                item.remove_prefix(1);
+            while (!item.empty() && item.back() == L' ')
+                item.remove_suffix(1);
+            if (item.size() == 1 && item[0] >= L'0' && item[0] < L'0' + static_cast<int>(channels.size())) {
+                searched[static_cast<std::size_t>(item[0] - L'0')] = true;
+                any = true;
+            }
+            start = end + 1;
+        }
+    }
+    if (!any)
+        searched.fill(true);
+    return searched;
 }
 
 }
@@ -132,14 +168,20 @@ RuntimeLookup find_webview2_runtime(RuntimeLookupSources const& sources)
         return RuntimeLocation { joined_path(base, client_library_path), RuntimeKind::FixedVersion, {} };
     }
 
-    bool const least_stable_first
-        = override_of(sources, L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"ReleaseChannelPreference")
-              .value_or(L"")
-        == L"1";
+    // The names since SDK 1.0.2478 first, then the older ones.
+    auto search_kind = override_of(sources, L"WEBVIEW2_CHANNEL_SEARCH_KIND", L"ChannelSearchKind");
+    if (!search_kind)
+        search_kind
+            = override_of(sources, L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"ReleaseChannelPreference");
+    bool const least_stable_first = search_kind.value_or(L"") == L"1";
+    auto const searched
+        = searched_channels(override_of(sources, L"WEBVIEW2_RELEASE_CHANNELS", L"ReleaseChannels"));
     for (std::size_t i = 0; i < channels.size(); ++i) {
-        std::wstring_view const channel = channels[least_stable_first ? channels.size() - 1 - i : i];
+        std::size_t const index = least_stable_first ? channels.size() - 1 - i : i;
+        if (!searched[index])
+            continue;
         for (RegistryRoot root : roots) {
-            if (auto location = installed_at(sources, root, channel))
+            if (auto location = installed_at(sources, root, channels[index]))
                 return *location;
         }
     }
@@ -185,6 +227,10 @@ RuntimeLookupSources system_runtime_sources()
         return value;
     };
     sources.executable_path = executable_path();
+    sources.file_exists = [](std::wstring const& path) {
+        DWORD const attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
     return sources;
 }
 

@@ -8,13 +8,18 @@
 //     relative folder is taken relative to the executable's folder. Its client library is
 //     entered with runtime type 1.
 //  2. Otherwise the installed (Evergreen) runtime: the channels stable, beta, dev and canary
-//     in this order (reversed when WEBVIEW2_RELEASE_CHANNEL_PREFERENCE, or else the
-//     ReleaseChannelPreference policy, is "1"); for each channel the machine-wide install
-//     (HKLM), then the per-user one (HKCU), both in the registry's 32-bit view. An install
-//     counts when the "pv" value of EdgeUpdate\Clients\{channel} is a version of at least
-//     86.0.616.0 (the first runtime with the interfaces this program was written against)
-//     and EdgeUpdate\ClientState\{channel} names its version folder in "EBWebView". Its
-//     client library is entered with runtime type 0.
+//     in this order, reversed when the channel search kind is "1" (the variable
+//     WEBVIEW2_CHANNEL_SEARCH_KIND, else the ChannelSearchKind policy, else the older names
+//     WEBVIEW2_RELEASE_CHANNEL_PREFERENCE and ReleaseChannelPreference), and only those that
+//     the release channels name (WEBVIEW2_RELEASE_CHANNELS, else the ReleaseChannels policy:
+//     a comma-separated list of 0 stable, 1 beta, 2 dev, 3 canary; all when unset or naming
+//     none). For each channel the machine-wide install (HKLM), then the per-user one (HKCU),
+//     both in the registry's 32-bit view. An install counts when EdgeUpdate\ClientState\
+//     {channel} names its version folder in "EBWebView", the folder's last component is a
+//     version of at least 86.0.616.0 (the first runtime with the interfaces this program was
+//     written against) and its client library is there; otherwise the search goes on with
+//     the next candidate. (EdgeUpdate's "pv" is not needed: the folder says the version.)
+//     Its client library is entered with runtime type 0.
 //
 // The client library is always <folder>\EBWebView\x64\EmbeddedBrowserWebView.dll. This
 // program never sets any of these variables or policies itself; it only honours them.
@@ -62,6 +67,8 @@ struct RuntimeLookupSources {
     std::function<std::optional<std::wstring>(std::wstring_view name)> environment_variable;
     // The running executable's full path ("C:\Apps\Orbelwick.exe").
     std::wstring executable_path;
+    // Whether a file is at `path`.
+    std::function<bool(std::wstring const& path)> file_exists;
 };
 
 RuntimeLookupSources system_runtime_sources();
@@ -70,7 +77,7 @@ RuntimeLookupSources system_runtime_sources();
 struct RuntimeLocation {
     std::wstring client_library;
     RuntimeKind kind { RuntimeKind::Installed };
-    // The installed runtime's "pv"; empty for a fixed-version folder.
+    // The installed runtime's version (its folder's name); empty for a fixed-version folder.
     std::wstring version;
 
     bool operator==(RuntimeLocation const&) const = default;

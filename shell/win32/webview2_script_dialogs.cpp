@@ -113,11 +113,14 @@ void ScriptDialogs::attach(ComPtr<ICoreWebView2> webview)
             return alive ? (*alive)->on_dialog(args) : S_OK;
         });
     EventToken token {};
-    if (FAILED(webview->add_ScriptDialogOpening(handler.get(), &token)))
+    // The host turned the runtime's dialogs off with the other settings, before the page's
+    // first document; without our handler the runtime's own are better than none.
+    if (FAILED(webview->add_ScriptDialogOpening(handler.get(), &token))) {
+        settings->put_AreDefaultScriptDialogsEnabled(TRUE);
         return;
+    }
     m_token = token;
     m_webview = std::move(webview);
-    // Only now: without our handler the runtime's own dialogs are better than none.
     settings->put_AreDefaultScriptDialogsEnabled(FALSE);
 }
 
@@ -137,6 +140,12 @@ HRESULT ScriptDialogs::on_dialog(ICoreWebView2ScriptDialogOpeningEventArgs* args
     ComPtr<ICoreWebView2Deferral> deferral;
     if (FAILED(args->GetDeferral(deferral.put())) || !deferral)
         return S_OK;
+    // Runtimes 101 to 114 go on with the navigation without waiting for the deferral: a
+    // NavigationStarting may come before the posted task below runs. So the leave prompt
+    // counts as on screen from now on, before this event returns.
+    ScriptDialogKind kind {};
+    if (SUCCEEDED(args->get_Kind(&kind)) && kind == ScriptDialogKind::BeforeUnload && m_watch.shown)
+        m_watch.shown();
     // Shown from the message loop, not inside the runtime's event; the page waits for the
     // deferral.
     std::weak_ptr<ScriptDialogs*> self = m_self;
@@ -145,8 +154,12 @@ HRESULT ScriptDialogs::on_dialog(ICoreWebView2ScriptDialogOpeningEventArgs* args
             (*alive)->show(kept);
         deferral->Complete();
     });
-    if (!queued)
+    if (!queued) {
         deferral->Complete();
+        // Unanswered, the page stays.
+        if (kind == ScriptDialogKind::BeforeUnload && m_watch.answered)
+            m_watch.answered(false);
+    }
     return S_OK;
 }
 
@@ -200,8 +213,7 @@ void ScriptDialogs::show(ComPtr<ICoreWebView2ScriptDialogOpeningEventArgs> args)
         // The runtime gives no page text for it: the prompt says what leaving means.
         std::wstring const leave = button_label(texts.leave);
         std::wstring const stay = button_label(texts.stay);
-        if (m_watch.shown)
-            m_watch.shown();
+        // Already reported as shown, from inside the runtime's event (on_dialog()).
         std::weak_ptr<ScriptDialogs*> self = m_self;
         // Enter keeps the page and what the user typed into it; so do Escape and the close box.
         int const button = ask(m_owner, { title, to_wide(texts.leave_question), to_wide(texts.leave_detail) },

@@ -383,7 +383,7 @@ void Win32App::open_page_window(std::string const& opener_label, NewWindowReques
     auto environment = opener_webview->environment();
     // Made from the message loop, not inside the runtime's event.
     auto pending = std::make_shared<NewWindowRequest>(std::move(request));
-    post_task([this, record, environment, pending] {
+    post_task([this, record, environment, pending, opener_label] {
         if (m_shutting_down)
             return pending->refuse();
         auto added = add_window(record, false, [&](NativeWindow& window, WebView2Setup setup) {
@@ -391,7 +391,8 @@ void Win32App::open_page_window(std::string const& opener_label, NewWindowReques
                 window.hwnd(), window.record(), std::move(setup), environment, std::move(*pending));
         });
         if (!added)
-            pending->refuse();
+            return pending->refuse();
+        m_families.opened_by_page(record.label, opener_label);
     });
 }
 
@@ -447,8 +448,22 @@ void Win32App::on_window_destroyed(std::string const& label)
     m_webviews.erase(label);
     m_windows.erase(label);
     std::erase(m_window_order, label);
-    if (m_windows.empty())
+    if (m_windows.empty()) {
         PostQuitMessage(0);
+        return;
+    }
+    // The windows that go with this one are asked as the user's close would ask them (their
+    // pages' leave prompts included), from the message loop; the program ends when the last
+    // has gone.
+    std::vector<std::string> const closing = m_families.closing_after(label, m_window_order);
+    if (closing.empty())
+        return;
+    post_task([this, closing] {
+        for (std::string const& going : closing) {
+            if (WebView2Host* host = find_webview(going); host && !m_shutting_down)
+                host->request_close();
+        }
+    });
 }
 
 }

@@ -7,6 +7,7 @@
 #include "context/context.h"
 #include "shell/bridge/call_pipeline.h"
 #include "shell/commands/event.h"
+#include "shell/desktop/window_family.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/native_window.h"
 #include "shell/win32/webview2_host.h"
@@ -80,6 +81,8 @@ private:
     std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> m_windows;
     std::map<std::string, std::unique_ptr<WebView2Host>, std::less<>> m_webviews;
     std::vector<std::string> m_window_order;
+    // Which windows pages opened, and from where: they close with their family's head.
+    WindowFamilies m_families;
     unsigned m_opened_windows { 0 };
     DropHandler m_drop_handler;
     std::optional<ExitStatus> m_exit_status;

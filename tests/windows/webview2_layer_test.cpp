@@ -133,9 +133,11 @@ TEST(WebView2NewWindow, RequestsByOriginAndScheme)
         // A link the user clicked to another site: the default browser.
         { "https://example.org/x", "https://attendance.example/login", true, OpenInBrowser },
         { "http://example.org/x", "https://attendance.example/login", true, OpenInBrowser },
-        // Same origin, or a script's window.open of a web page: the runtime's own window.
-        { "https://attendance.example/report", "https://attendance.example/login", true, LeaveToRuntime },
-        { "https://example.org/x", "https://attendance.example/login", false, LeaveToRuntime },
+        // Same origin, or a script's window.open of a web page: a window of the program's own,
+        // never the runtime's popup (which would have none of the program's guards).
+        { "https://attendance.example/report", "https://attendance.example/login", true, HostInProgram },
+        { "https://attendance.example/report", "https://attendance.example/login", false, HostInProgram },
+        { "https://example.org/x", "https://attendance.example/login", false, HostInProgram },
         // The app origin, however asked for, only ever in a web view of ours.
         { "http://orbelwick.localhost/other.html", "https://attendance.example/login", true, HostInProgram },
         { "http://orbelwick.localhost/other.html", "http://orbelwick.localhost/index.html", false,
@@ -151,8 +153,8 @@ TEST(WebView2NewWindow, RequestsByOriginAndScheme)
         { "javascript:alert(1)", "https://attendance.example/login", false, Refuse },
         { "orbelwick://localhost/index.html", "https://attendance.example/login", true, Refuse },
         { "not a url", "https://attendance.example/login", true, Refuse },
-        // Loopback other than the opener's own app origin never opens in the program or in a
-        // runtime popup; a link the user clicked still goes to the browser.
+        // Loopback other than the opener's own app origin never opens in the program; a link
+        // the user clicked still goes to the browser.
         { "http://orbelwick.localhost:8123/", "https://attendance.example/login", false, Refuse },
         { "http://127.0.0.1:8123/", "https://attendance.example/login", false, Refuse },
         { "http://[::1]/", "https://attendance.example/login", false, Refuse },

@@ -25,14 +25,15 @@ struct Value {
     std::wstring data;
 };
 
-// An installer's registration: "pv" under Clients and "EBWebView" under ClientState.
+// An installer's registration: "pv" under Clients and "EBWebView" under ClientState, whose
+// version folder is `version` inside `application`.
 std::vector<Value> installed(
-    RegistryRoot root, wchar_t const* channel, std::wstring version, std::wstring folder)
+    RegistryRoot root, wchar_t const* channel, std::wstring version, std::wstring application)
 {
     return {
         { root, std::wstring(L"Software\\Microsoft\\EdgeUpdate\\Clients\\") + channel, L"pv", version },
         { root, std::wstring(L"Software\\Microsoft\\EdgeUpdate\\ClientState\\") + channel, L"EBWebView",
-            folder },
+            application + L"\\" + version },
     };
 }
 
@@ -53,8 +54,9 @@ std::vector<Value> operator+(std::vector<Value> a, Value const& b)
     return a;
 }
 
-RuntimeLookupSources sources_of(
-    std::vector<Value> const& registry, std::map<std::wstring, std::wstring> const& environment)
+// Every client library is on disk but those named in `missing_files`.
+RuntimeLookupSources sources_of(std::vector<Value> const& registry,
+    std::map<std::wstring, std::wstring> const& environment, std::vector<std::wstring> missing_files = {})
 {
     RuntimeLookupSources sources;
     sources.registry_string = [registry](RegistryRoot root, std::wstring_view key,
@@ -74,6 +76,13 @@ RuntimeLookupSources sources_of(
         return found->second;
     };
     sources.executable_path = L"C:\\Apps\\Orbelwick\\Orbelwick.exe";
+    sources.file_exists = [missing_files](std::wstring const& path) {
+        for (std::wstring const& missing : missing_files) {
+            if (_wcsicmp(missing.c_str(), path.c_str()) == 0)
+                return false;
+        }
+        return true;
+    };
     return sources;
 }
 
@@ -82,14 +91,18 @@ std::wstring library(std::wstring const& folder)
     return folder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 }
 
-constexpr wchar_t const* machine_folder
-    = L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\120.0.2210.91";
-constexpr wchar_t const* user_folder
-    = L"C:\\Users\\ana\\AppData\\Local\\Microsoft\\EdgeWebView\\Application\\121.0.2277.83";
-constexpr wchar_t const* beta_folder
-    = L"C:\\Program Files (x86)\\Microsoft\\Edge Beta\\Application\\122.0.2365.8";
-constexpr wchar_t const* canary_folder
-    = L"C:\\Users\\ana\\AppData\\Local\\Microsoft\\Edge SxS\\Application\\124.0.2438.0";
+// Where each channel's installer puts its version folders.
+std::wstring const machine_application = L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application";
+std::wstring const user_application = L"C:\\Users\\ana\\AppData\\Local\\Microsoft\\EdgeWebView\\Application";
+std::wstring const beta_application = L"C:\\Program Files (x86)\\Microsoft\\Edge Beta\\Application";
+std::wstring const canary_application = L"C:\\Users\\ana\\AppData\\Local\\Microsoft\\Edge SxS\\Application";
+
+std::wstring const machine_folder = machine_application + L"\\120.0.2210.91";
+std::wstring const user_folder = user_application + L"\\121.0.2277.83";
+std::wstring const beta_folder = beta_application + L"\\122.0.2365.8";
+std::wstring const canary_folder = canary_application + L"\\124.0.2438.0";
+
+std::wstring const client_state = L"Software\\Microsoft\\EdgeUpdate\\ClientState\\";
 
 TEST(WebView2RuntimeLookup, MachinesAndWhatTheProgramEnters)
 {
@@ -103,10 +116,14 @@ TEST(WebView2RuntimeLookup, MachinesAndWhatTheProgramEnters)
         std::vector<Value> registry;
         Env environment;
         RuntimeLookup expected;
+        // Client libraries that are not on disk.
+        std::vector<std::wstring> missing_files {};
     };
-    auto const stable_machine = installed(machine, stable, L"120.0.2210.91", machine_folder);
-    auto const stable_user = installed(user, stable, L"121.0.2277.83", user_folder);
-    auto const beta_machine = installed(machine, beta, L"122.0.2365.8", beta_folder);
+    auto const stable_machine = installed(machine, stable, L"120.0.2210.91", machine_application);
+    auto const stable_user = installed(user, stable, L"121.0.2277.83", user_application);
+    auto const beta_machine = installed(machine, beta, L"122.0.2365.8", beta_application);
+    auto const canary_user = installed(user, canary, L"124.0.2438.0", canary_application);
+    auto const all_channels = stable_machine + beta_machine + canary_user;
     Case const cases[] = {
         { "nothing installed", {}, {}, missing },
         { "machine-wide only", stable_machine, {},
@@ -117,23 +134,36 @@ TEST(WebView2RuntimeLookup, MachinesAndWhatTheProgramEnters)
         { "beta only", beta_machine, {}, found(beta_folder, RuntimeKind::Installed, L"122.0.2365.8") },
         { "stable before beta, whatever the scope", beta_machine + stable_user, {},
             found(user_folder, RuntimeKind::Installed, L"121.0.2277.83") },
-        { "below the minimum version", installed(machine, stable, L"85.0.564.44", machine_folder), {},
+        { "below the minimum version", installed(machine, stable, L"85.0.564.44", machine_application), {},
             missing },
-        { "just the minimum version", installed(machine, stable, L"86.0.616.0", machine_folder), {},
-            found(machine_folder, RuntimeKind::Installed, L"86.0.616.0") },
+        { "just the minimum version", installed(machine, stable, L"86.0.616.0", machine_application), {},
+            found(machine_application + L"\\86.0.616.0", RuntimeKind::Installed, L"86.0.616.0") },
         { "an old machine-wide one and a good per-user one",
-            installed(machine, stable, L"85.0.564.44", machine_folder) + stable_user, {},
+            installed(machine, stable, L"85.0.564.44", machine_application) + stable_user, {},
             found(user_folder, RuntimeKind::Installed, L"121.0.2277.83") },
-        { "a version that is not one",
-            installed(machine, stable, L"0.0.0.0", machine_folder)
-                + installed(user, stable, L"120.0.x.91", user_folder),
+        { "a folder whose name is no version",
+            { Value { machine, client_state + stable, L"EBWebView", machine_application + L"\\current" },
+                Value { user, client_state + stable, L"EBWebView", user_application + L"\\120.0.x.91" } },
             {}, missing },
         { "a version but no folder",
             { Value { machine, std::wstring(L"Software\\Microsoft\\EdgeUpdate\\Clients\\") + stable, L"pv",
                 L"120.0.2210.91" } },
             {}, missing },
-        { "channel preference reversed by the environment",
-            stable_machine + beta_machine + installed(user, canary, L"124.0.2438.0", canary_folder),
+        // The version comes from the folder: EdgeUpdate's "pv" may be missing or lag behind.
+        { "a ClientState entry without pv",
+            { Value { machine, client_state + stable, L"EBWebView", machine_folder } }, {},
+            found(machine_folder, RuntimeKind::Installed, L"120.0.2210.91") },
+        { "the folder's name wins over pv, a trailing backslash too",
+            { Value { machine, std::wstring(L"Software\\Microsoft\\EdgeUpdate\\Clients\\") + stable, L"pv",
+                  L"119.0.2151.97" },
+                Value { machine, client_state + stable, L"EBWebView", machine_folder + L"\\" } },
+            {}, found(machine_folder, RuntimeKind::Installed, L"120.0.2210.91") },
+        { "a registration whose library is gone: the next scope", stable_machine + stable_user, {},
+            found(user_folder, RuntimeKind::Installed, L"121.0.2277.83"), { library(machine_folder) } },
+        { "a missing library with a later channel present", all_channels, {},
+            found(beta_folder, RuntimeKind::Installed, L"122.0.2365.8"), { library(machine_folder) } },
+        { "every library gone", stable_machine, {}, missing, { library(machine_folder) } },
+        { "channel preference reversed by the environment", all_channels,
             Env { { L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1" } },
             found(canary_folder, RuntimeKind::Installed, L"124.0.2438.0") },
         { "channel preference reversed by policy",
@@ -141,6 +171,27 @@ TEST(WebView2RuntimeLookup, MachinesAndWhatTheProgramEnters)
             found(beta_folder, RuntimeKind::Installed, L"122.0.2365.8") },
         { "channel preference 0 keeps the order", stable_machine + beta_machine,
             Env { { L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"0" } },
+            found(machine_folder, RuntimeKind::Installed, L"120.0.2210.91") },
+        { "search kind reversed by the environment's newer name", all_channels,
+            Env { { L"WEBVIEW2_CHANNEL_SEARCH_KIND", L"1" } },
+            found(canary_folder, RuntimeKind::Installed, L"124.0.2438.0") },
+        { "search kind reversed by the newer policy",
+            stable_machine + beta_machine + policy(user, L"ChannelSearchKind", L"Orbelwick.exe", L"1"), {},
+            found(beta_folder, RuntimeKind::Installed, L"122.0.2365.8") },
+        { "the newer name before the older one", all_channels,
+            Env {
+                { L"WEBVIEW2_CHANNEL_SEARCH_KIND", L"0" }, { L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1" } },
+            found(machine_folder, RuntimeKind::Installed, L"120.0.2210.91") },
+        { "release channels from the environment: beta and canary only", all_channels,
+            Env { { L"WEBVIEW2_RELEASE_CHANNELS", L"3,1" } },
+            found(beta_folder, RuntimeKind::Installed, L"122.0.2365.8") },
+        { "release channels reversed by the search kind", all_channels,
+            Env { { L"WEBVIEW2_RELEASE_CHANNELS", L"0, 1" }, { L"WEBVIEW2_CHANNEL_SEARCH_KIND", L"1" } },
+            found(beta_folder, RuntimeKind::Installed, L"122.0.2365.8") },
+        { "release channels by policy: dev only, none installed",
+            all_channels + policy(machine, L"ReleaseChannels", L"*", L"2"), {}, missing },
+        { "release channels that name no channel mean all", all_channels,
+            Env { { L"WEBVIEW2_RELEASE_CHANNELS", L"stable,7" } },
             found(machine_folder, RuntimeKind::Installed, L"120.0.2210.91") },
         { "the environment's fixed-version folder", stable_machine,
             Env { { L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"D:\\WebView2\\Fixed 120" } },
@@ -166,7 +217,8 @@ TEST(WebView2RuntimeLookup, MachinesAndWhatTheProgramEnters)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        RuntimeLookup const got = find_webview2_runtime(sources_of(c.registry, c.environment));
+        RuntimeLookup const got
+            = find_webview2_runtime(sources_of(c.registry, c.environment, c.missing_files));
         ASSERT_EQ(got.index(), c.expected.index());
         if (auto const* location = std::get_if<RuntimeLocation>(&got)) {
             auto const& expected = std::get<RuntimeLocation>(c.expected);

@@ -323,11 +323,13 @@ class WebView2Layer(unittest.TestCase):
         self.assertEqual(settings.get("IsZoomControlEnabled"), "0")
         self.assertEqual(settings.get("IsPinchZoomEnabled"), "0")
         self.assertEqual(settings.get("IsGeneralAutofillEnabled"), "1")
-        # The cross build is a release build: no developer tools, and the default context
-        # menus off until the program's own menu takes them over (both web views).
+        # The cross build is a release build: no developer tools; the default context menus on
+        # because the program's own menu takes them over (ContextMenuRequested), set with the
+        # other settings before a page's window is handed over, and once more as the menu
+        # takes over (both web views).
         self.assertEqual(settings.get("AreDevToolsEnabled"), "0")
         menus = [value for value in self.values("setting") if value.startswith("AreDefaultContextMenusEnabled ")]
-        self.assertEqual([value[-1] for value in menus], ["0", "1", "0", "1"])
+        self.assertEqual([value[-1] for value in menus], ["1", "1", "1", "1"])
         # The program's own dialogs instead of the runtime's.
         self.assertEqual(settings.get("AreDefaultScriptDialogsEnabled"), "0")
         self.assertNotIn("UserAgent", settings)
@@ -689,7 +691,7 @@ class DownloadLinks(unittest.TestCase):
             f"location {cls.EXPORT}",
             "until download 1",
             # A window of the program's own that a page opened, on a hosted page.
-            f"new-window {APP_ORIGIN}/other.html script",
+            f"new-window {APP_ORIGIN}/other.html user",
             "until popup_loaded 1",
             f"popup-location {HOSTED}/report",
             "until popup_loaded 2",

@@ -137,5 +137,39 @@ TEST(DownloadName, NumberedAlternatives)
         EXPECT_EQ(numbered_download_name(c.name, c.number), c.numbered) << c.name << " " << c.number;
 }
 
+TEST(DownloadName, WindowsDeviceNames)
+{
+    struct Case {
+        std::string_view name;
+        bool reserved;
+    };
+    // clang-format off
+    constexpr Case cases[] = {
+        { "CON",            true },
+        { "nul.txt",        true },
+        { "Aux.tar.gz",     true },
+        { "prn .log",       true },
+        { "COM0",           true },
+        { "lpt0.bin",       true },
+        { "COM9",           true },
+        { "LPT5.txt",       true },
+        { "COM\xC2\xB9",     true },   // COM with superscript one
+        { "lpt\xC2\xB2.doc", true },   // LPT with superscript two
+        { "Com\xC2\xB3",     true },   // superscript three
+        { "COM\xE2\x81\xB4", false },  // superscript four is no port
+        { "COM10",          false },
+        { "COM",            false },
+        { "LPTX",           false },
+        { "console.txt",    false },
+        { "nul_report.txt", false },
+        { "my com1.txt",    false },
+        { ".nul",           false },
+        { "",               false },
+    };
+    // clang-format on
+    for (Case const& c : cases)
+        EXPECT_EQ(is_reserved_device_name(c.name), c.reserved) << c.name;
+}
+
 }
 }

@@ -32,11 +32,23 @@ TEST(HistoryRule, TheAppOriginInEveryFormIsTheStartPage)
         "orbelwick://localhostx/",
         "http://orbelwick.localhost.evil.example/",
         "https://evil.example/orbelwick://localhost/",
-        "about:blank",
+        "https://attendance.orbelwick.com/about:blank",
+        "about:blankness",
         "",
     };
     for (std::string_view url : site_pages)
         EXPECT_EQ(history_entry_kind(url), Kind::SitePage) << url;
+
+    // What the engine files a page the program showed from text under.
+    constexpr std::string_view stand_ins[] = {
+        "about:blank",
+        "About:Blank#top",
+        "about:blank?x=1",
+        "data:text/html;charset=utf-8;base64,PGgxPkNhbm5vdDwvaDE+",
+        "DATA:text/plain,x",
+    };
+    for (std::string_view url : stand_ins)
+        EXPECT_EQ(history_entry_kind(url), Kind::StandInPage) << url;
 }
 
 TEST(HistoryRule, BackAndForwardPassOverStartPagesToTheNearestSitePage)
@@ -55,6 +67,10 @@ TEST(HistoryRule, BackAndForwardPassOverStartPagesToTheNearestSitePage)
         // The start page shown again in between (it went on to the site by itself).
         { { Kind::StartPage, Kind::SitePage }, 2 },
         { { Kind::StartPage, Kind::StartPage, Kind::SitePage, Kind::SitePage }, 3 },
+        // Back after a page that failed and then loaded: over the stale failure page.
+        { { Kind::StandInPage, Kind::SitePage }, 2 },
+        { { Kind::StandInPage, Kind::StandInPage, Kind::StartPage }, std::nullopt },
+        { { Kind::StandInPage, Kind::StartPage, Kind::SitePage }, 3 },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.nearest_first.size());
@@ -65,6 +81,7 @@ TEST(HistoryRule, BackAndForwardPassOverStartPagesToTheNearestSitePage)
 TEST(HistoryRule, NavigationsOntoTheStartPageAreRefused)
 {
     EXPECT_EQ(judge_history_navigation(Kind::StartPage), HistoryVerdict::Refuse);
+    EXPECT_EQ(judge_history_navigation(Kind::StandInPage), HistoryVerdict::Refuse);
     EXPECT_EQ(judge_history_navigation(Kind::SitePage), HistoryVerdict::Proceed);
 }
 

@@ -117,7 +117,17 @@
 //   pause <milliseconds>             the next step comes that much later
 //   until <record name> [count]      nothing more happens until that many lines (one unless
 //                                    told) of that name are recorded
-//   close                            WM_CLOSE to every window that holds an open web view
+//   close [main]                     WM_CLOSE to every window that holds an open web view
+//                                    (only the main one's with "main")
+//   devtools-policy <off|on>         the DeveloperToolsAvailability policy: off, DevTools
+//                                    protocol calls fail in their answer
+//   type <text>                      the user types <text> into the page's form; a new
+//                                    document loses it (recorded as "form lost <text>")
+//   form                             records what the form holds ("form kept <text>")
+//   in-popup <step>                  <step> runs in the web view that took a new window
+//   option runtime-before-115        a runtime from 101 to 114: a navigation goes on as soon
+//                                    as the leave prompt's handlers return, whatever the
+//                                    user answers later
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 
@@ -147,13 +157,6 @@ using orbelwick::win32::task_mem_copy;
 // DllCanUnloadNow answers S_OK only when none of our objects is alive.
 std::atomic<long> live_objects { 0 };
 
-struct Counted {
-    Counted() { ++live_objects; }
-    ~Counted() { --live_objects; }
-    Counted(Counted const&) = delete;
-    Counted& operator=(Counted const&) = delete;
-};
-
 HMODULE this_module()
 {
     HMODULE module = nullptr;
@@ -161,6 +164,52 @@ HMODULE this_module()
         reinterpret_cast<LPCWSTR>(&this_module), &module);
     return module;
 }
+
+// The client library keeps itself loaded while it has objects or work pending, as
+// Microsoft's does: a host (or a loader between it and the runtime) may free its own
+// reference to the library as soon as the entry has returned. The first hold takes a
+// reference on this module; the last one gives it back from a thread of its own
+// (FreeLibraryAndExitThread, so no code of this library runs after the module may go).
+std::atomic<long> holds { 0 };
+
+DWORD WINAPI give_module_back(void* module)
+{
+    // At once: a thread still alive when the host process ends would outlive its runtime.
+    // (The thread that let go of the last hold has only its return left in this library.)
+    FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+}
+
+void hold_module()
+{
+    if (holds.fetch_add(1) == 0) {
+        HMODULE module = nullptr;
+        GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&hold_module), &module);
+    }
+}
+
+void let_go_of_module()
+{
+    if (holds.fetch_sub(1) != 1)
+        return;
+    if (HANDLE thread = CreateThread(nullptr, 0, give_module_back, this_module(), 0, nullptr))
+        CloseHandle(thread);
+}
+
+struct Counted {
+    Counted()
+    {
+        ++live_objects;
+        hold_module();
+    }
+    ~Counted()
+    {
+        --live_objects;
+        let_go_of_module();
+    }
+    Counted(Counted const&) = delete;
+    Counted& operator=(Counted const&) = delete;
+};
 
 std::wstring beside_this(wchar_t const* name)
 {
@@ -261,10 +310,15 @@ void CALLBACK run_later(HWND, UINT, UINT_PTR id, DWORD)
     auto work = std::move(found->second);
     pending().erase(found);
     work();
+    // The work (and whatever it kept alive) is done before the hold goes.
+    work = nullptr;
+    let_go_of_module();
 }
 
+// A pending completion holds the library too: its timer procedure is this library's code.
 void later(std::function<void()> work, UINT delay = 10)
 {
+    hold_module();
     UINT_PTR const id = SetTimer(nullptr, 0, delay, run_later);
     pending()[id] = std::move(work);
 }
@@ -309,6 +363,14 @@ bool take_option(std::string const& name) { return scenario().options.erase(name
 
 // An option that applies to the whole run.
 bool has_option(std::string const& name) { return scenario().options.contains(name); }
+
+// "devtools-policy off": the DeveloperToolsAvailability policy turns the DevTools protocol off
+// from then on; CallDevToolsProtocolMethod is still taken and fails in its answer.
+bool& devtools_refused()
+{
+    static bool refused = false;
+    return refused;
+}
 
 // "option runtime-before-1185": a runtime older than the one that brought ContextMenuRequested
 // (WebView2 1.0.1185.39): none of ICoreWebView2_11 and later or ICoreWebView2Environment9.
@@ -441,21 +503,35 @@ public:
         record("setting", "UserAgent " + utf8(value));
         return S_OK;
     }
-    // Both on by default (Microsoft's reference of ICoreWebView2Settings).
+    // Both on by default (Microsoft's reference of ICoreWebView2Settings). For a web view that
+    // took a page's new window, Microsoft asks for settings before put_NewWindow: a change
+    // after it does not reach the page it opened (recorded as "late_setting").
     HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL value) override
     {
         record("setting", std::string("AreDefaultContextMenusEnabled ") + (value ? "1" : "0"));
-        default_context_menus = value;
+        change(default_context_menus, value, "AreDefaultContextMenusEnabled");
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) override
     {
         record("setting", std::string("AreDefaultScriptDialogsEnabled ") + (value ? "1" : "0"));
-        default_script_dialogs = value;
+        change(default_script_dialogs, value, "AreDefaultScriptDialogsEnabled");
         return S_OK;
     }
     BOOL default_context_menus { TRUE };
     BOOL default_script_dialogs { TRUE };
+    // Set when the web view took a page's new window.
+    bool handed_over { false };
+
+private:
+    void change(BOOL& setting, BOOL value, char const* name)
+    {
+        if (handed_over && (setting != FALSE) != (value != FALSE)) {
+            record("late_setting", std::string(name) + (value ? " 1" : " 0"));
+            return;
+        }
+        setting = value;
+    }
 };
 
 class Response final : public Object<ICoreWebView2WebResourceResponse> {
@@ -1397,6 +1473,17 @@ public:
     HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
         ICoreWebView2WindowCloseRequestedEventHandler* handler, EventToken* token) override
     {
+        // COM's rule: an object handed over as an interface answers QueryInterface for that
+        // interface's IID, which the runtime may ask for before it keeps the handler.
+        ICoreWebView2WindowCloseRequestedEventHandler* asked = nullptr;
+        if (!handler
+            || FAILED(
+                handler->QueryInterface(iid_window_close_requested_handler, reinterpret_cast<void**>(&asked)))
+            || !asked) {
+            record("handler_refused", "WindowCloseRequested: no QueryInterface for its IID");
+            return E_NOINTERFACE;
+        }
+        asked->Release();
         return m_window_close_requested.add(handler, token, m_next_token);
     }
     HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventToken token) override
@@ -1477,6 +1564,12 @@ public:
         later([self, kept, name, arguments] {
             std::string answer;
             HRESULT result = S_OK;
+            // Under the DeveloperToolsAvailability policy the call is taken and fails in its answer.
+            if (devtools_refused()) {
+                record("devtools_refused", name);
+                kept->Invoke(E_ACCESSDENIED, nullptr);
+                return;
+            }
             if (name == "Page.getNavigationHistory") {
                 answer = self->navigation_history();
             } else if (name == "Page.navigateToHistoryEntry") {
@@ -1561,10 +1654,16 @@ public:
 
     std::string const& label() const { return m_label; }
 
-    // NewWindow: the web contents are replaced by the opened window's.
+    // NewWindow: the web contents are replaced by the opened window's, with the settings the
+    // web view has now.
     void take_new_window(std::string label)
     {
         m_label = std::move(label);
+        auto* settings = static_cast<Settings*>(m_settings.get());
+        settings->handed_over = true;
+        record(m_label + "settings_at_hand_over",
+            std::string("AreDefaultScriptDialogsEnabled ") + (settings->default_script_dialogs ? "1" : "0")
+                + " AreDefaultContextMenusEnabled " + (settings->default_context_menus ? "1" : "0"));
         m_opened_by_content = true;
         ++m_contents;
         m_filters.clear();
@@ -1743,8 +1842,9 @@ private:
             status = destination->answer->value;
             outcome = "failed:" + std::to_string(status);
         }
-        // The new document has none of the old one's handlers.
+        // The new document has none of the old one's handlers, nor what was typed into it.
         m_leave_handler.clear();
+        lose_typed_form();
         auto loading
             = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs(!success && http_status == 0, id));
         m_content_loading.raise(this, loading.get());
@@ -1790,6 +1890,7 @@ private:
         m_history.push_back(m_source);
         m_history_index = m_history.size() - 1;
         m_leave_handler.clear();
+        lose_typed_form();
         auto loading = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs(false, id));
         m_content_loading.raise(this, loading.get());
         complete_navigation(true, 0, id);
@@ -1843,14 +1944,28 @@ private:
             return;
         }
         std::string const label = m_label;
-        auto args = ComPtr<ScriptDialogArgs>::adopt(new ScriptDialogArgs(m_source,
-            ScriptDialogKind::BeforeUnload, L"", L"", [label, go_on](bool accepted, std::wstring const&) {
-                record(label + "leave_prompt", accepted ? "leave" : "stay");
-                if (accepted)
-                    go_on();
-            }));
+        // Runtimes 101 to 114 went on with the navigation as soon as the handlers returned,
+        // without waiting for the deferral the host took (WebView2Feedback; mended in 115).
+        bool const without_waiting = has_option("runtime-before-115");
+        auto args
+            = ComPtr<ScriptDialogArgs>::adopt(new ScriptDialogArgs(m_source, ScriptDialogKind::BeforeUnload,
+                L"", L"", [label, go_on, without_waiting](bool accepted, std::wstring const&) {
+                    record(label + "leave_prompt", accepted ? "leave" : "stay");
+                    if (accepted && !without_waiting)
+                        go_on();
+                }));
         m_script_dialog_opening.raise(this, args.get());
         args->handlers_done();
+        if (without_waiting)
+            go_on();
+    }
+
+    // A new document replaced the one the user typed into.
+    void lose_typed_form()
+    {
+        if (!m_typed.empty())
+            record(m_label + "form", "lost " + m_typed);
+        m_typed.clear();
     }
 
     // Page.getNavigationHistory's answer.
@@ -1970,6 +2085,8 @@ private:
     // The leave handler the current document has armed: "" none, "ask" (it asks the user)
     // or "hang" (it never returns).
     std::string m_leave_handler;
+    // What the user typed into the current document's form ("type" steps).
+    std::string m_typed;
     // The items of the menu on show, for a "choose" step.
     std::vector<ComPtr<ContextMenuItem>> m_menu_on_show;
 };
@@ -2821,6 +2938,25 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
         m_source = wide(one);
     } else if (verb == "leave-handler") {
         m_leave_handler = one == "none" ? "" : one;
+    } else if (verb == "devtools-policy") {
+        devtools_refused() = one == "off";
+    } else if (verb == "type") {
+        // The user types into the page's form.
+        m_typed = one + (two.empty() ? "" : " " + two);
+    } else if (verb == "form") {
+        record(m_label + "form", m_typed.empty() ? "empty" : "kept " + m_typed);
+    } else if (verb == "in-popup") {
+        // "in-popup <step>": the step in the web view that took a page's new window.
+        std::string const step = two.empty() ? one : one + " " + two;
+        auto const first = step.find(' ');
+        std::string const inner = step.substr(0, first);
+        std::string const rest = first == std::string::npos ? "" : step.substr(first + 1);
+        auto const second = rest.find(' ');
+        for (WebView* webview : std::set(live_webviews())) {
+            if (!webview->closed() && webview->label() == "popup_")
+                webview->run_step(inner, rest.substr(0, second),
+                    second == std::string::npos ? "" : rest.substr(second + 1));
+        }
     } else if (verb == "dialog") {
         // "dialog <alert|confirm|prompt> <page URL> <message>"
         static std::map<std::string, ScriptDialogKind> const kinds {
@@ -2947,10 +3083,11 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
         if (auto controller = kept_completions().controller)
             controller->Invoke(E_FAIL, nullptr);
     } else if (verb == "close") {
-        // Every window that holds a web view, as a user closing them one by one.
+        // Every window that holds a web view, as a user closing them one by one; "close main"
+        // only the window of the web view that runs the steps.
         std::set<HWND> windows;
         for (WebView* webview : live_webviews()) {
-            if (!webview->closed() && IsWindow(webview->parent()))
+            if (!webview->closed() && IsWindow(webview->parent()) && (one != "main" || webview == this))
                 windows.insert(webview->parent());
         }
         for (HWND window : windows)
