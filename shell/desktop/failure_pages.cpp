@@ -1,5 +1,8 @@
 #include "shell/desktop/failure_pages.h"
 
+#include "content/app_origin.h"
+#include "shell/desktop/ui_text.h"
+
 namespace orbelwick {
 
 namespace {
@@ -131,13 +134,18 @@ std::string text_group(Wording const& text, std::string const& extra = {})
         + "</div>";
 }
 
+// The Try-again button, a link to `url`.
+std::string button_link(std::string_view url)
+{
+    return "<a class=\"button\" href=\"" + escaped(url) + "\" autofocus>" + std::string(try_again.arabic)
+        + "<span class=\"en\" lang=\"en\" dir=\"ltr\">" + std::string(try_again.english) + "</span></a>";
+}
+
 std::string try_again_link(std::string_view failed_url)
 {
     if (!is_web_url(failed_url))
         return {};
-    return "<a class=\"button\" href=\"" + escaped(failed_url) + "\" autofocus>"
-        + std::string(try_again.arabic) + "<span class=\"en\" lang=\"en\" dir=\"ltr\">"
-        + std::string(try_again.english) + "</span></a>";
+    return button_link(failed_url);
 }
 
 std::string page(std::string const& body)
@@ -179,6 +187,24 @@ std::string unreachable_page_html(
         break;
     }
     body += try_again_link(failed_url);
+    return page(body);
+}
+
+std::string page_stopped_html(AutomaticRetry retry, std::string_view page_url)
+{
+    UiTexts const& arabic = ui_texts(UiLanguage::Arabic);
+    UiTexts const& english = ui_texts(UiLanguage::English);
+    std::string body = title_group({ arabic.page_stopped, english.page_stopped });
+    switch (retry) {
+    case AutomaticRetry::Yes:
+        body += text_group(retrying_by_itself);
+        break;
+    case AutomaticRetry::No:
+        body += text_group({ arabic.page_stopped_repeatedly, english.page_stopped_repeatedly });
+        break;
+    }
+    if (is_web_url(page_url) || app_origin_of_url(page_url))
+        body += button_link(page_url);
     return page(body);
 }
 

@@ -19,6 +19,12 @@ namespace orbelwick {
 std::string unreachable_page_html(
     FailureReason reason, FailedPage page, AutomaticRetry retry, std::string_view failed_url);
 
+// The page for a page whose process ended ("the page stopped unexpectedly"): a line saying that
+// the program loads it again by itself when `retry` says so, or that it stopped too often to
+// be, and the Try-again link to `page_url` (a web page or a page of the app origin; left out
+// for anything else).
+std::string page_stopped_html(AutomaticRetry retry, std::string_view page_url);
+
 // The page for a load whose certificate did not verify: what happened, the failed URL as
 // text, and the Try-again link, which verifies the certificate anew.
 std::string certificate_page_html(std::string_view failed_url);

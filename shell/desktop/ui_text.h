@@ -33,6 +33,13 @@ struct UiTexts {
     std::string_view forward;
     std::string_view reload;
     std::string_view print;
+    // The page's process ended ("the page stopped" page), and ended again and again.
+    std::string_view page_stopped;
+    std::string_view page_stopped_repeatedly;
+    // Asked when a page stops answering: wait for it, or load it again (`reload`).
+    std::string_view page_unresponsive_question;
+    std::string_view page_unresponsive_detail;
+    std::string_view wait;
 };
 
 UiTexts const& ui_texts(UiLanguage language);

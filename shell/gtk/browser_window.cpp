@@ -8,6 +8,7 @@
 #include "shell/gtk/loading_backdrop.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/page_print.h"
+#include "shell/gtk/process_failures.h"
 #include "shell/gtk/window_keys.h"
 
 #include <algorithm>
@@ -150,6 +151,7 @@ Result<void> BrowserWindow::build(std::string const& start_url)
     g_signal_connect(m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), this);
     recover_failed_loads(m_web_view);
+    recover_process_failures(m_web_view, start_url);
 
     apply_window_settings();
     hold_loading_backdrop(m_window, m_web_view, m_record);
