@@ -4,6 +4,7 @@
 #include "shell/desktop/process_failure.h"
 #include "shell/desktop/ui_text.h"
 #include "shell/gtk/committed_document.h"
+#include "shell/gtk/text_direction.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
 
@@ -53,19 +54,6 @@ char const* recovery_name(ProcessRecovery recovery)
     return "";
 }
 
-void set_direction_throughout(GtkWidget* widget, GtkTextDirection direction)
-{
-    gtk_widget_set_direction(widget, direction);
-    if (GTK_IS_CONTAINER(widget)) {
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                set_direction_throughout(child, static_cast<GtkTextDirection>(GPOINTER_TO_INT(data)));
-            },
-            GINT_TO_POINTER(direction));
-    }
-}
-
 // One web view's process failures.
 class ProcessFailures {
 public:
@@ -92,7 +80,8 @@ private:
         StoppedPage,
     };
 
-    ShownPage shown_page() const
+    // What the view showed; the page's URL is kept in `m_committed` for the log.
+    ShownPage shown_page()
     {
         m_committed = committed_document_uri(m_view);
         return ShownPage { m_committed, m_start_url, hosted_origin() };
@@ -266,8 +255,7 @@ private:
             = gtk_dialog_add_button(GTK_DIALOG(dialog), std::string(texts.wait).c_str(), wait_response);
         gtk_widget_set_can_default(wait, TRUE);
         gtk_widget_grab_default(wait);
-        if (gtk_widget_get_default_direction() == GTK_TEXT_DIR_LTR && language == UiLanguage::Arabic)
-            set_direction_throughout(dialog, GTK_TEXT_DIR_RTL);
+        follow_language_direction(dialog, language);
         g_signal_connect(dialog, "response", G_CALLBACK(on_question_answered), this);
         g_signal_connect(dialog, "destroy", G_CALLBACK(on_question_destroyed), this);
         m_question = dialog;
@@ -335,7 +323,7 @@ private:
     WebKitWebView* m_view;
     std::string m_start_url;
     // The committed URL the last plan was made for.
-    mutable std::string m_committed;
+    std::string m_committed;
     ProcessFailureHistory m_history;
     Showing m_showing { Showing::OtherPage };
     std::string m_stopped_url;

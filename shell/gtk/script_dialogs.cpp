@@ -1,8 +1,9 @@
 #include "shell/gtk/script_dialogs.h"
 
+#include "shell/desktop/ui_text.h"
+#include "shell/gtk/text_direction.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
-#include "shell/desktop/ui_text.h"
 
 #include <gtk/gtk.h>
 
@@ -36,20 +37,6 @@ std::optional<std::string> other_site_host(WebKitWebView* view)
     webkit_security_origin_unref(security_origin);
     return host;
 }
-
-void set_direction_throughout(GtkWidget* widget, GtkTextDirection direction)
-{
-    gtk_widget_set_direction(widget, direction);
-    if (GTK_IS_CONTAINER(widget)) {
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                set_direction_throughout(child, static_cast<GtkTextDirection>(GPOINTER_TO_INT(data)));
-            },
-            GINT_TO_POINTER(direction));
-    }
-}
-
 }
 
 struct ScriptDialogs::OpenDialog {
@@ -146,8 +133,7 @@ void ScriptDialogs::show(WebKitWebView* view, WebKitScriptDialog* script)
         gtk_widget_grab_default(default_button);
     }
 
-    if (gtk_widget_get_default_direction() == GTK_TEXT_DIR_LTR && system_ui_language() == UiLanguage::Arabic)
-        set_direction_throughout(dialog, GTK_TEXT_DIR_RTL);
+    follow_language_direction(dialog, system_ui_language());
 
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), open);
     g_signal_connect(dialog, "destroy", G_CALLBACK(on_dialog_destroyed), open);

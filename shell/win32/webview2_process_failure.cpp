@@ -367,8 +367,12 @@ void ProcessFailures::ask_wait_or_reload()
     config.buttons = buttons;
     config.default_button = wait_button;
     int button = wait_button;
+    // The dialog runs a message loop of its own, in which the window (and this) may go.
+    std::weak_ptr<ProcessFailures*> self = m_self;
     if (FAILED(TaskDialogIndirect(&config, &button, nullptr, nullptr)))
         button = wait_button;
+    if (self.expired())
+        return;
     m_asking = false;
     if (button == reload_button && m_webview) {
         log("the user chose to reload the page that does not respond");

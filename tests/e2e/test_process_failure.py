@@ -8,6 +8,8 @@ killed as the out-of-memory killer would: kill -9 of the program's WebKitWebProc
 - Three kills within a minute: the first reload comes at once, the second after the program's
   "the page stopped" page, the third leaves that page on show with its Try-again button and
   nothing reloads by itself; the button brings the login page back; closing ends with 0.
+- A page that stops answering (a script that never returns) gets the question whether to wait or
+  reload, as a dialog of the window; "Reload" ends its stuck process and loads it again.
 Screenshots are kept in the artifacts folder.
 
 Usage: test_process_failure.py <program> <port> <artifacts folder>"""
@@ -25,6 +27,17 @@ import harness  # noqa: E402
 import x11  # noqa: E402
 from harness import check  # noqa: E402
 from test_unreachable import LOGIN_PAGE, Look, click, close, open_window, start  # noqa: E402
+
+
+# The login page, whose script never returns once the page is clicked.
+BUSY_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title></head>
+<body style="background:#ffffff"><h1>Hosted login</h1>
+<script>
+fetch("/report", { method: "POST", body: JSON.stringify({ name: "seen", url: location.href }) });
+document.addEventListener("mousedown", function () { for (;;) {} });
+</script></body></html>
+"""
 
 
 def web_processes(program):
@@ -45,17 +58,19 @@ def web_processes(program):
 
 
 def kill_web_process(program, spared=()):
-    """Kills the program's content process with SIGKILL (one that is not in `spared`, which
-    have been killed before and may not be reaped yet); returns its pid."""
+    """Kills the program's content processes with SIGKILL (those not in `spared`, which have
+    been killed before and may not be reaped yet); returns their pids. Every one of them: the
+    page's, and any that WebKit keeps for a page it left (process swaps on navigation)."""
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         alive = [pid for pid in web_processes(program) if pid not in spared]
         if alive:
-            os.kill(alive[0], signal.SIGKILL)
-            return alive[0]
+            for pid in alive:
+                os.kill(pid, signal.SIGKILL)
+            return alive
         time.sleep(0.2)
     check(False, "the program has no WebKitWebProcess to kill")
-    return None
+    return []
 
 
 def login_requests(server):
@@ -97,15 +112,15 @@ def crash_loop_stops(program, display, home, port, certificates, artifacts):
         killed = []
 
         # First: back at once.
-        killed.append(kill_web_process(running, killed))
+        killed += kill_web_process(running, killed)
         check(seen_again(server, 1, 30), "the first kill was not followed by a reload")
         # Second: "the page stopped", then back after a pause.
-        killed.append(kill_web_process(running, killed))
+        killed += kill_web_process(running, killed)
         check(running.wait_for_output("stdout", "stopped page shown, loading it again shortly", 10),
               f"the second kill did not show the page first: {running.output('stdout')}")
         check(seen_again(server, 2, 60), "the second kill was not followed by a reload")
         # Third within the minute: the page stays, with its button.
-        killed.append(kill_web_process(running, killed))
+        killed += kill_web_process(running, killed)
         check(running.wait_for_output("stdout", "no automatic reload", 10),
               f"the third kill did not stop the reloads: {running.output('stdout')}")
         shot = Path(artifacts) / "e2e-process-failure-stopped.png"
@@ -132,13 +147,40 @@ def crash_loop_stops(program, display, home, port, certificates, artifacts):
         close(display, window, running)
 
 
+def unresponsive_page_asks(program, display, home, port, certificates, artifacts):
+    pages = {"/login": ("text/html; charset=utf-8", BUSY_PAGE)}
+    with harness.TestServer(port, certificates, pages) as server, start(program, display, home) as running:
+        window, geometry = open_window(display)
+        check(server.wait_for_report("seen", 90) is not None, "the hosted login was not shown")
+        x0, y0, width, height = geometry
+        click(display, x0 + width // 2, y0 + height // 2)
+        check(running.wait_for_output("stdout", "web process not responding", 120),
+              f"the page that does not answer was not noticed: {running.output('stdout')}")
+        dialog = None
+        deadline = time.monotonic() + 30
+        while dialog is None and time.monotonic() < deadline:
+            dialog = next((w for w in x11.find_windows(display, "Orbelwick")
+                           if w != window and x11.transient_for(display, w) == window), None)
+            time.sleep(0.2)
+        check(dialog is not None, "no question about the page was shown over the window")
+        shot = Path(artifacts) / "e2e-process-failure-unresponsive.png"
+        x11.screenshot(display, shot)
+        # Its buttons fill its bottom row, "Reload" first, then "Wait" (the default).
+        dx, dy, dwidth, dheight = x11.window_geometry(display, dialog)
+        click(display, dx + dwidth // 4, dy + dheight - 12)
+        check(running.wait_for_output("stdout", "was ended to reload it", 30),
+              f"'Reload' did not end the stuck process (see {shot}): {running.output('stdout')}")
+        check(seen_again(server, 1, 60), "the page was not loaded again after 'Reload'")
+        close(display, window, running)
+
+
 def main():
     program, port, artifacts = Path(sys.argv[1]), int(sys.argv[2]), Path(sys.argv[3])
     artifacts.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work, harness.temporary_home() as home:
         certificates = harness.TestCertificates(work)
         with harness.SystemTrust(certificates), x11.Xvfb() as xvfb:
-            for scenario in (one_kill_reloads, crash_loop_stops):
+            for scenario in (one_kill_reloads, crash_loop_stops, unresponsive_page_asks):
                 print(f"{scenario.__name__} ...", flush=True)
                 scenario(program, xvfb.display, home, port, certificates, artifacts)
     print("PASS")
