@@ -98,8 +98,14 @@ def one_kill_reloads(program, display, home, port, certificates, artifacts):
         check(running.wait_for_output("stdout", "web process ended", 10), "the failure was not logged")
         log = running.output("stdout")
         check("crashed" in log and "loading it again at once" in log, f"the log does not say what happened: {log}")
+        # The page has run; its first frame may take a moment on a loaded machine.
         shot = Path(artifacts) / "e2e-process-failure-reloaded.png"
-        x11.screenshot(display, shot)
+        deadline = time.monotonic() + 30
+        while True:
+            x11.screenshot(display, shot)
+            if not Look(shot, geometry).flat or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
         check(not Look(shot, geometry).flat, f"the window is one flat colour after the reload (see {shot})")
         close(display, window, running)
 

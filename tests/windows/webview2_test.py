@@ -1040,6 +1040,11 @@ class ProcessFailures(unittest.TestCase):
     def page(run, number):
         return (run[3] / f"string-page-{number}.html").read_text(encoding="utf-8")
 
+    @classmethod
+    def pages_opened(cls, run):
+        """The pages the program navigated to, but for the close request's own navigation."""
+        return [url for url in cls.values(run, "navigate") if url != f"{APP_ORIGIN}/closing"]
+
     def test_the_program_ends_with_0(self):
         for status, stderr, _, _ in (self.loop, self.renewal):
             self.assertEqual(status, 0, stderr)
@@ -1050,7 +1055,7 @@ class ProcessFailures(unittest.TestCase):
         self.assertEqual(self.values(self.loop, "process_failed"), ["1", "1", "1"])
         self.assertEqual(self.values(self.loop, "error_page"), [login] * 3)
         # Once at once, once after our page; never after the third.
-        self.assertEqual(self.values(self.loop, "navigate"), [APP_PAGE, login, login])
+        self.assertEqual(self.pages_opened(self.loop), [APP_PAGE, login, login])
         self.assertEqual(self.values(self.loop, "loaded").count(f"{login} 200 scripts=1"), 3)
         self.assertEqual(len(self.values(self.loop, "navigate_to_string")), 2)
         reloading, stopped = self.page(self.loop, 1), self.page(self.loop, 2)
@@ -1072,7 +1077,7 @@ class ProcessFailures(unittest.TestCase):
         # GPU (6), utility (4) and frame renderer (3) change nothing; the browser process (0)
         # closes the web view; the new one's renderer (1) fails once.
         self.assertEqual(self.values(self.renewal, "process_failed"), ["6", "4", "3", "0", "1"])
-        self.assertEqual(self.values(self.renewal, "navigate"), [APP_PAGE, login, login])
+        self.assertEqual(self.pages_opened(self.renewal), [APP_PAGE, login, login])
         self.assertIn("Trying again automatically.", self.page(self.renewal, 1))
         # The new web view has the window's bridge (the same key) and size.
         payloads = [m["payload"] for m in answers_of(self.renewal[2]) if m.get("kind") == "answer" and m["ok"]]
