@@ -1013,6 +1013,8 @@ class ProcessFailures(unittest.TestCase):
             "pause 7000",
             "close",
         ])
+        # Read now: the next run clears the runtime's folder.
+        cls.loop_pages = cls.pages_shown(cls.loop)
         cls.renewal = run_program([
             f"network {HOSTED}/login http:200",
             f"location {HOSTED}/login",
@@ -1031,14 +1033,17 @@ class ProcessFailures(unittest.TestCase):
             "pause 300",
             "close",
         ])
+        cls.renewal_pages = cls.pages_shown(cls.renewal)
 
     @staticmethod
     def values(run, name):
         return [value for key, value in run[2] if key == name]
 
-    @staticmethod
-    def page(run, number):
-        return (run[3] / f"string-page-{number}.html").read_text(encoding="utf-8")
+    @classmethod
+    def pages_shown(cls, run):
+        """The pages the program showed from a string, in order."""
+        count = len(cls.values(run, "navigate_to_string"))
+        return [(run[3] / f"string-page-{n}.html").read_text(encoding="utf-8") for n in range(1, count + 1)]
 
     @classmethod
     def pages_opened(cls, run):
@@ -1057,8 +1062,8 @@ class ProcessFailures(unittest.TestCase):
         # Once at once, once after our page; never after the third.
         self.assertEqual(self.pages_opened(self.loop), [APP_PAGE, login, login])
         self.assertEqual(self.values(self.loop, "loaded").count(f"{login} 200 scripts=1"), 3)
-        self.assertEqual(len(self.values(self.loop, "navigate_to_string")), 2)
-        reloading, stopped = self.page(self.loop, 1), self.page(self.loop, 2)
+        self.assertEqual(len(self.loop_pages), 2)
+        reloading, stopped = self.loop_pages
         for page in (reloading, stopped):
             self.assertIn('<html lang="ar" dir="rtl">', page)
             self.assertIn("توقّفت الصفحة بشكل غير متوقّع", page)
@@ -1078,7 +1083,8 @@ class ProcessFailures(unittest.TestCase):
         # closes the web view; the new one's renderer (1) fails once.
         self.assertEqual(self.values(self.renewal, "process_failed"), ["6", "4", "3", "0", "1"])
         self.assertEqual(self.pages_opened(self.renewal), [APP_PAGE, login, login])
-        self.assertIn("Trying again automatically.", self.page(self.renewal, 1))
+        self.assertEqual(len(self.renewal_pages), 1)
+        self.assertIn("Trying again automatically.", self.renewal_pages[0])
         # The new web view has the window's bridge (the same key) and size.
         payloads = [m["payload"] for m in answers_of(self.renewal[2]) if m.get("kind") == "answer" and m["ok"]]
         self.assertIn("Orbelwick", payloads)
