@@ -29,8 +29,16 @@ set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/mingw64 CACHE PATH "nlohmann-jso
 # for size, one section per function and datum, and let the linker drop the unused ones.
 # (MinGW's default linker script keeps every function's unwind data, and with it the
 # function, so this drops unused data and little code: see ARCHITECTURE.md.)
-set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+#
+# Reproducible: no build-folder path may reach the executable (__FILE__ and the like), so the
+# source and build folders are mapped to fixed names; GCC applies the last matching map, so
+# a build folder inside the source tree maps to "build". The PE time stamp is the linker's:
+# Debian's MinGW-w64 ld writes SOURCE_DATE_EPOCH when it is set (scripts/build-windows sets
+# it to the commit's date).
+get_filename_component(_orbelwick_source_dir ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+set(_orbelwick_path_maps "-ffile-prefix-map=${_orbelwick_source_dir}/=./ -ffile-prefix-map=${CMAKE_BINARY_DIR}/=build/")
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections ${_orbelwick_path_maps}")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections ${_orbelwick_path_maps}")
 # Set as cache entries, not as *_FLAGS_RELEASE_INIT: CMake appends its own "-O3 -DNDEBUG"
 # to that initial value, and the later -O3 would win over -Os.
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for release builds (size-optimised)")

@@ -1,9 +1,9 @@
 ; The Windows setup program: installs Orbelwick.exe for the current user, without
 ; elevation, and makes sure the Microsoft Edge WebView2 Runtime it needs is there.
 ;
-; Built with Debian's makensis (UTF-8 sources):
+; Built with Debian's makensis (UTF-8 sources) by make-setup:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=0.1.0 -DPROGRAM=<Orbelwick.exe> -DICON=<icon.ico>
-;            -DOUTFILE=<setup.exe> orbelwick.nsi
+;            -DOUTFILE=<setup.exe> [-DSIGN=<authenticode-sign>] orbelwick.nsi
 ;
 ; Command line of the setup program:
 ;   /S                  silent: no pages; no desktop shortcut unless asked for
@@ -21,6 +21,14 @@
 !insertmacro REQUIRE PROGRAM
 !insertmacro REQUIRE ICON
 !insertmacro REQUIRE OUTFILE
+
+; Signing: makensis has the uninstaller signed before it packs it, then the setup program
+; once it is written, and stops when either fails. %1 is the file's path; the command gets
+; nothing else (authenticode-sign reads the certificate from the environment).
+!ifdef SIGN
+    !uninstfinalize '"${SIGN}" "%1"' = 0
+    !finalize '"${SIGN}" "%1"' = 0
+!endif
 
 Unicode true
 Target amd64-unicode

@@ -26,6 +26,10 @@ struct EventToken {
 
 // COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL: a filter for every kind of resource.
 inline constexpr int web_resource_context_all = 0;
+// COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT and _OTHER: documents (top-level and frames), and
+// requests of no other kind.
+inline constexpr int web_resource_context_document = 1;
+inline constexpr int web_resource_context_other = 16;
 
 // COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC.
 inline constexpr int move_focus_programmatic = 0;
@@ -296,7 +300,7 @@ struct ICoreWebView2Settings : IUnknown {
     ORBELWICK_WEBVIEW2_SLOT(get_IsZoomControlEnabled)
     virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) = 0;
     ORBELWICK_WEBVIEW2_SLOT(get_IsBuiltInErrorPageEnabled)
-    ORBELWICK_WEBVIEW2_SLOT(put_IsBuiltInErrorPageEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL value) = 0;
 };
 
 // UserAgent.
@@ -325,8 +329,18 @@ struct ICoreWebView2Settings5 : ICoreWebView2Settings4 {
     virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) = 0;
 };
 
-struct ICoreWebView2HttpRequestHeaders;
 struct ICoreWebView2HttpResponseHeaders;
+
+struct ICoreWebView2HttpRequestHeaders : IUnknown {
+    // The value of the header `name` (the caller frees it with CoTaskMemFree); fails when the
+    // request has no such header.
+    virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(GetHeaders)
+    ORBELWICK_WEBVIEW2_SLOT(Contains)
+    ORBELWICK_WEBVIEW2_SLOT(SetHeader)
+    ORBELWICK_WEBVIEW2_SLOT(RemoveHeader)
+    ORBELWICK_WEBVIEW2_SLOT(GetIterator)
+};
 
 struct ICoreWebView2WebResourceRequest : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
@@ -335,7 +349,7 @@ struct ICoreWebView2WebResourceRequest : IUnknown {
     ORBELWICK_WEBVIEW2_SLOT(put_Method)
     ORBELWICK_WEBVIEW2_SLOT(get_Content)
     ORBELWICK_WEBVIEW2_SLOT(put_Content)
-    ORBELWICK_WEBVIEW2_SLOT(get_Headers)
+    virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) = 0;
 };
 
 struct ICoreWebView2WebResourceResponse : IUnknown {

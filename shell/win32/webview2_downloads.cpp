@@ -126,14 +126,18 @@ bool remove_empty_file(std::wstring const& path)
         != FALSE;
 }
 
+std::string download_file_name(ICoreWebView2DownloadStartingEventArgs* args)
+{
+    TaskMemString suggested;
+    args->get_ResultFilePath(suggested.put());
+    return windows_download_name(safe_download_name(to_utf8(file_name_of(suggested.text()))));
+}
+
 HRESULT answer_download_starting(ICoreWebView2DownloadStartingEventArgs* args)
 {
     if (!args)
         return E_INVALIDARG;
-    TaskMemString suggested;
-    args->get_ResultFilePath(suggested.put());
-    std::string const name
-        = windows_download_name(safe_download_name(to_utf8(file_name_of(suggested.text()))));
+    std::string const name = download_file_name(args);
     auto const folder = downloads_folder();
     auto const reserved = folder ? reserve_download_file(*folder, name) : std::nullopt;
     if (!reserved)

@@ -31,11 +31,14 @@ std::optional<std::wstring> reserve_download_file(std::wstring const& folder, st
 // stays as it is. True when it was removed.
 bool remove_empty_file(std::wstring const& path);
 
-// DownloadStarting: the file the runtime suggests (ResultFilePath) is saved instead into
-// the Downloads folder under its safe, unused name (the empty file reserved there, which
-// the runtime overwrites); the download is cancelled when no such file can be made. A
-// download that is interrupted before anything was written there leaves no empty file
-// behind.
+// The name a download is saved under (before numbering): the file the runtime suggests, made
+// safe and fit for Windows.
+std::string download_file_name(webview2::ICoreWebView2DownloadStartingEventArgs* args);
+
+// DownloadStarting, for a download that may be saved: the file the runtime suggests (ResultFilePath) is saved
+// instead into the Downloads folder under its safe, unused name (the empty file reserved there, which the
+// runtime overwrites); the download is cancelled when no such file can be made. A download that is
+// interrupted before anything was written there leaves no empty file behind.
 HRESULT answer_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args);
 
 }

@@ -20,6 +20,8 @@ using NavigationStartingHandler = Callback<ICoreWebView2NavigationStartingEventH
     ICoreWebView2NavigationStartingEventArgs*>;
 using NavigationCompletedHandler = Callback<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
     ICoreWebView2NavigationCompletedEventArgs*>;
+using DownloadStartingHandler = Callback<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
+    ICoreWebView2DownloadStartingEventArgs*>;
 
 // An http or https page: one that a server answers. The program's own app origin is one on
 // Windows, but never a page that fails to reach its server.
@@ -43,6 +45,9 @@ std::optional<int> http_status_of(ICoreWebView2NavigationCompletedEventArgs* arg
         return std::nullopt;
     return status;
 }
+
+// An address without its fragment: the part a request asks the server for.
+std::wstring_view requested_part(std::wstring_view url) { return url.substr(0, url.find(L'#')); }
 
 }
 
@@ -88,6 +93,13 @@ LoadFailureKind load_failure_kind_of(WebErrorStatus status, std::optional<int> h
     return LoadFailureKind::OtherNetworkFailure;
 }
 
+NavigationEnding navigation_ending_of(WebErrorStatus status, std::optional<int> http_status)
+{
+    return status == WebErrorStatus::ConnectionAborted && http_status.value_or(0) == 0
+        ? NavigationEnding::AbortedWithoutAnswer
+        : NavigationEnding::Other;
+}
+
 FailedLoads::FailedLoads()
     : m_self(std::make_shared<FailedLoads*>(this))
 {
@@ -121,6 +133,17 @@ void FailedLoads::attach(ComPtr<ICoreWebView2> webview)
         });
     if (SUCCEEDED(m_webview->add_NavigationCompleted(completed.get(), &token)))
         m_completed_token = token;
+    // Runtimes without DownloadStarting have no navigation that becomes a download for the
+    // host to see: their aborted navigations wait in vain and then count as failures.
+    if ((m_webview4 = m_webview.query<ICoreWebView2_4>(iid_webview4))) {
+        auto downloads = DownloadStartingHandler::make(iid_download_starting_handler,
+            [self](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+                auto alive = self.lock();
+                return alive ? (*alive)->on_download_starting(args) : S_OK;
+            });
+        if (SUCCEEDED(m_webview4->add_DownloadStarting(downloads.get(), &token)))
+            m_download_token = token;
+    }
 }
 
 void FailedLoads::detach()
@@ -129,13 +152,20 @@ void FailedLoads::detach()
         m_webview->remove_NavigationStarting(*m_starting_token);
     if (m_webview && m_completed_token)
         m_webview->remove_NavigationCompleted(*m_completed_token);
+    if (m_webview4 && m_download_token)
+        m_webview4->remove_DownloadStarting(*m_download_token);
     m_starting_token.reset();
     m_completed_token.reset();
+    m_download_token.reset();
+    m_awaited_download.reset();
+    m_download_wait.stop();
     stop_retrying();
     m_navigations.clear();
+    m_download_before_end.reset();
     m_failure_page = false;
     m_failed_url.clear();
     m_schedule.reset();
+    m_webview4.reset();
     m_webview.reset();
 }
 
@@ -158,9 +188,14 @@ HRESULT FailedLoads::on_navigation_starting(ICoreWebView2NavigationStartingEvent
         return S_OK;
     args->get_Cancel(&cancelled);
     // The top-level document has one navigation at a time: a new one replaces any other.
+    // A navigation cancelled here (by the program's own rules, which come first) goes nowhere
+    // and is no load failure: its end is not looked at.
     if (!cancelled) {
         m_navigations.clear();
         m_navigations[id] = uri.text();
+        // The failed one that waited for its download is no longer what the window shows next.
+        m_awaited_download.reset();
+        m_download_wait.stop();
     }
     return S_OK;
 }
@@ -182,30 +217,97 @@ HRESULT FailedLoads::on_navigation_completed(ICoreWebView2NavigationCompletedEve
     int status = 0;
     args->get_IsSuccess(&success);
     args->get_WebErrorStatus(&status);
-    LoadFailureKind const kind = success
-        ? LoadFailureKind::ServerAnswered
-        : load_failure_kind_of(static_cast<WebErrorStatus>(status), http_status_of(args));
+    WebErrorStatus const error = static_cast<WebErrorStatus>(status);
+    std::optional<int> const http_status = http_status_of(args);
+    LoadFailureKind const kind
+        = success ? LoadFailureKind::ServerAnswered : load_failure_kind_of(error, http_status);
+    // Documented order: the download starts after the navigation ends; should a runtime start
+    // it first, it still counts.
+    DownloadOfTheAddress const download = std::exchange(m_download_before_end, std::nullopt) == id
+        ? DownloadOfTheAddress::Started
+        : DownloadOfTheAddress::NotYet;
     if (kind == LoadFailureKind::ServerAnswered) {
         // A page of a server is on show now (the page shown from a string is none).
         if (is_web_page(address))
             forget_failure();
         return S_OK;
     }
-    FailedPage const page = failed_page_of(address);
+    switch (judge_failed_navigation(
+        kind, navigation_ending_of(error, http_status), CancelledByUs::No, download)) {
+    case FailedNavigationVerdict::NotALoadFailure:
+        return S_OK;
+    case FailedNavigationVerdict::WaitForDownload:
+        m_awaited_download = AwaitedDownload { .url = url, .kind = kind };
+        m_download_wait.start(std::chrono::duration_cast<std::chrono::milliseconds>(download_start_wait),
+            [this] { download_wait_passed(); });
+        return S_OK;
+    case FailedNavigationVerdict::LoadFailure:
+        take_failure(kind, url);
+        return S_OK;
+    }
+    return S_OK;
+}
+
+HRESULT FailedLoads::on_download_starting(ICoreWebView2DownloadStartingEventArgs* args)
+{
+    if (!args)
+        return S_OK;
+    ComPtr<ICoreWebView2DownloadOperation> operation;
+    TaskMemString uri;
+    if (FAILED(args->get_DownloadOperation(operation.put())) || !operation
+        || FAILED(operation->get_Uri(uri.put())))
+        return S_OK;
+    if (!m_awaited_download) {
+        for (auto const& [id, url] : m_navigations) {
+            if (requested_part(url) == requested_part(uri.text()))
+                m_download_before_end = id;
+        }
+        return S_OK;
+    }
+    if (requested_part(uri.text()) != requested_part(m_awaited_download->url))
+        return S_OK;
+    // Whatever becomes of the download now (saved, refused, cancelled, interrupted), the
+    // navigation was no failure to reach the server.
+    AwaitedDownload const awaited = *std::exchange(m_awaited_download, std::nullopt);
+    m_download_wait.stop();
+    if (judge_failed_navigation(awaited.kind, NavigationEnding::AbortedWithoutAnswer, CancelledByUs::No,
+            DownloadOfTheAddress::Started)
+        == FailedNavigationVerdict::NotALoadFailure) {
+        // A try from our page that the server answered with a file: it answers again, so no
+        // more tries (the page stays until the user goes elsewhere).
+        if (m_failure_page && requested_part(awaited.url) == requested_part(m_failed_url))
+            forget_failure();
+    }
+    return S_OK;
+}
+
+void FailedLoads::download_wait_passed()
+{
+    if (!m_awaited_download)
+        return;
+    AwaitedDownload const awaited = *std::exchange(m_awaited_download, std::nullopt);
+    if (judge_failed_navigation(awaited.kind, NavigationEnding::AbortedWithoutAnswer, CancelledByUs::No,
+            DownloadOfTheAddress::NotWithinTheWait)
+        == FailedNavigationVerdict::LoadFailure)
+        take_failure(awaited.kind, awaited.url);
+}
+
+void FailedLoads::take_failure(LoadFailureKind kind, std::wstring const& url)
+{
+    FailedPage const page = failed_page_of(to_utf8(url));
     LoadFailurePlan const plan = plan_for_load_failure(kind, page, current_network_state());
     switch (plan.page) {
     case FailurePage::EngineOwn:
-        return S_OK;
+        return;
     case FailurePage::Certificate:
         // The certificate page takes over (webview2_certificate_errors.h); only the user's
         // Try again verifies the certificate anew.
         forget_failure();
-        return S_OK;
+        return;
     case FailurePage::Unreachable:
         show_failure_page(plan, page, url);
-        return S_OK;
+        return;
     }
-    return S_OK;
 }
 
 void FailedLoads::show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/desktop/load_failure.h"
+#include "shell/desktop/navigation_download.h"
 #include "shell/desktop/retry_schedule.h"
 #include "shell/win32/network_change_watch.h"
 #include "shell/win32/ui_timer.h"
@@ -24,6 +25,11 @@ namespace orbelwick::win32 {
 // the runtime.
 LoadFailureKind load_failure_kind_of(webview2::WebErrorStatus status, std::optional<int> http_status);
 
+// How the runtime ended a failed navigation: CONNECTION_ABORTED without an HTTP status (0, or
+// a runtime that does not report it) is how it ends a navigation that turns into a download,
+// before DownloadStarting for the same address.
+NavigationEnding navigation_ending_of(webview2::WebErrorStatus status, std::optional<int> http_status);
+
 class FailedLoads {
 public:
     FailedLoads();
@@ -37,7 +43,9 @@ public:
     // call nothing of the host's); a hosted application's page is then opened again after the
     // waits of RetrySchedule, and at once when Windows reports the network back. A retry opens
     // the URL that failed. Any other web page that arrives ends the retries. Certificate
-    // failures are left to CertificateErrors.
+    // failures are left to CertificateErrors. A navigation aborted without an answer first
+    // waits (download_start_wait, on the message loop) for a DownloadStarting of its address:
+    // when that comes, the page that was there stays and nothing is tried again.
     void attach(ComPtr<webview2::ICoreWebView2> webview);
     void detach();
 
@@ -49,6 +57,12 @@ public:
 private:
     HRESULT on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
     HRESULT on_navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs* args);
+    HRESULT on_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args);
+    // The failed navigation of `url` is a failure to reach its server, to be answered as the
+    // core plans for `kind`.
+    void take_failure(LoadFailureKind kind, std::wstring const& url);
+    // The failed navigation waits for a download of its address no longer.
+    void download_wait_passed();
     void show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url);
     // Another page took the failure page's place: no more retries.
     void forget_failure();
@@ -57,11 +71,22 @@ private:
     void stop_retrying();
 
     ComPtr<webview2::ICoreWebView2> m_webview;
+    ComPtr<webview2::ICoreWebView2_4> m_webview4;
     std::optional<webview2::EventToken> m_starting_token;
     std::optional<webview2::EventToken> m_completed_token;
+    std::optional<webview2::EventToken> m_download_token;
     // The top-level navigations under way: the address each last asked for (a redirect asks
     // again under the same id).
     std::map<UINT64, std::wstring> m_navigations;
+    // A navigation aborted without an answer, while it waits for its download to start.
+    struct AwaitedDownload {
+        std::wstring url;
+        LoadFailureKind kind;
+    };
+    std::optional<AwaitedDownload> m_awaited_download;
+    // The navigation whose address began downloading before the navigation ended.
+    std::optional<UINT64> m_download_before_end;
+    UiTimer m_download_wait;
     // Whether the "can't reach" page is on show (or on its way), for `m_failed_url`.
     bool m_failure_page { false };
     std::wstring m_failed_url;

@@ -2,9 +2,9 @@
 
 #include "shell/bridge/bridge_script.h"
 #include "shell/desktop/loading_backdrop.h"
+#include "shell/desktop/site_origin.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/ui_tasks.h"
-#include "shell/win32/webview2_downloads.h"
 #include "shell/win32/webview2_history.h"
 #include "shell/win32/wide_text.h"
 
@@ -28,8 +28,6 @@ using NewWindowRequestedHandler = Callback<ICoreWebView2NewWindowRequestedEventH
     ICoreWebView2NewWindowRequestedEventArgs*>;
 using PermissionRequestedHandler = Callback<ICoreWebView2PermissionRequestedEventHandler, ICoreWebView2*,
     ICoreWebView2PermissionRequestedEventArgs*>;
-using DownloadStartingHandler = Callback<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
-    ICoreWebView2DownloadStartingEventArgs*>;
 using NavigationStartingHandler = Callback<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
     ICoreWebView2NavigationStartingEventArgs*>;
 using ContentLoadingHandler = Callback<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
@@ -62,6 +60,8 @@ WebView2Host::WebView2Host(HWND parent, WindowRecord const& record, WebView2Setu
               .answered = [this](bool leave) { m_close_flow.leave_prompt_answered(leave); },
           })
     , m_loading_backdrop(loading_backdrop_for(record), m_setup.end_loading_backdrop)
+    , m_download_starts(
+          [parent](DownloadPrompt const& prompt) { return ask_to_download_in_task_dialog(parent, prompt); })
     , m_process_failures(ProcessFailureSetup {
           .app_origin = m_setup.app_origin,
           .start_url = m_setup.start_url,
@@ -126,6 +126,7 @@ void WebView2Host::release_web_view(bool close_controller)
 {
     m_certificate_errors.detach();
     m_failed_loads.detach();
+    m_download_starts.detach();
     m_close_flow.detach();
     m_script_dialogs.detach();
     m_context_menus.detach();
@@ -386,15 +387,9 @@ void WebView2Host::attach_handlers()
     if (SUCCEEDED(webview->add_PermissionRequested(permissions.get(), &token)))
         m_detach.push_back([webview, token] { webview->remove_PermissionRequested(token); });
 
-    // Downloads and certificate errors, from the runtime versions that have them.
-    if (auto webview4 = webview.query<ICoreWebView2_4>(iid_webview4)) {
-        auto downloads = DownloadStartingHandler::make(
-            iid_download_starting_handler, [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-                return answer_download_starting(args);
-            });
-        if (SUCCEEDED(webview4->add_DownloadStarting(downloads.get(), &token)))
-            m_detach.push_back([webview4, token] { webview4->remove_DownloadStarting(token); });
-    }
+    // Downloads (judged where they started) and certificate errors, from the runtime versions
+    // that have them.
+    m_download_starts.attach(webview);
     m_certificate_errors.attach(webview);
 
     // The window's behaviour: closing, dialogs, menus and keys.
@@ -423,6 +418,9 @@ void WebView2Host::apply_settings()
     settings->put_IsZoomControlEnabled(m_record.zoom_hotkeys_enabled ? TRUE : FALSE);
     settings->put_AreDevToolsEnabled(m_setup.developer_tools ? TRUE : FALSE);
     settings->put_AreDefaultContextMenusEnabled(m_setup.developer_tools ? TRUE : FALSE);
+    // Only the program's own page for a failed load, never the runtime's first (certificate
+    // errors keep theirs until CertificateErrors answers them).
+    settings->put_IsBuiltInErrorPageEnabled(FALSE);
     // The later settings interfaces exist from the runtime versions that introduced them.
     if (m_record.user_agent) {
         if (auto settings2 = settings.query<ICoreWebView2Settings2>(iid_settings2)) {
@@ -445,8 +443,9 @@ HRESULT WebView2Host::serve(ICoreWebView2WebResourceRequestedEventArgs* args)
     if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put())))
         return E_FAIL;
     std::string const url = to_utf8(uri.text());
-    // Only the app origin is ours; the filter should have let nothing else through.
-    if (!url.starts_with(m_setup.app_origin))
+    // Only the app origin is ours (exactly: other filters let every document through, and
+    // "http://orbelwick.localhost.example" is not it).
+    if (!url.starts_with(m_setup.app_origin) || web_origin_of(url) != web_origin_of(m_setup.app_origin))
         return S_OK;
     AppOriginAnswer const answer = m_setup.app_origin_server.serve(url, m_setup.app_origin);
     auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(

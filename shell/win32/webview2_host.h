@@ -20,6 +20,7 @@
 #include "shell/win32/webview2_close_flow.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/webview2_context_menu.h"
+#include "shell/win32/webview2_download_starts.h"
 #include "shell/win32/webview2_drop_target.h"
 #include "shell/win32/webview2_failed_loads.h"
 #include "shell/win32/webview2_loading_backdrop.h"
@@ -178,6 +179,7 @@ private:
     ContextMenus m_context_menus;
     Accelerators m_accelerators;
     LoadingBackdrop m_loading_backdrop;
+    DownloadStarts m_download_starts;
     ProcessFailures m_process_failures;
     // While a web view is made anew after the browser process exited: what it then does, and
     // the waits between tries should making it fail.

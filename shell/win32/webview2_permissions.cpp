@@ -1,20 +1,13 @@
 #include "shell/win32/webview2_permissions.h"
 
 #include "shell/desktop/site_origin.h"
-#include "shell/win32/task_dialog.h"
+#include "shell/win32/question_dialog.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/wide_text.h"
 
 #include <algorithm>
 
 namespace orbelwick::win32 {
-
-namespace {
-
-constexpr int allow_button = 100;
-constexpr int deny_button = 101;
-
-}
 
 std::vector<Device> devices_of(webview2::PermissionKind kind)
 {
@@ -37,30 +30,14 @@ std::vector<Device> devices_of(webview2::PermissionKind kind)
 
 bool ask_in_task_dialog(HWND owner, DevicePrompt const& prompt)
 {
-    std::wstring const title = to_wide(prompt.title);
-    std::wstring const question = to_wide(prompt.question);
-    std::wstring const detail = to_wide(prompt.detail);
-    TaskDialogButton const buttons[] = {
-        { allow_button, L"&Allow" },
-        { deny_button, L"&Deny" },
-    };
-    TaskDialogConfig config {};
-    config.size = sizeof config;
-    config.parent = owner && IsWindow(owner) ? owner : nullptr;
-    // Escape and the close box refuse, as does Enter on the default button.
-    config.flags
-        = task_dialog_allow_cancellation | (config.parent ? task_dialog_position_relative_to_window : 0);
-    config.window_title = title.c_str();
-    config.main_icon.resource = task_dialog_warning_icon;
-    config.main_instruction = question.c_str();
-    config.content = detail.c_str();
-    config.button_count = static_cast<UINT>(std::size(buttons));
-    config.buttons = buttons;
-    config.default_button = deny_button;
-    int button = 0;
-    if (FAILED(TaskDialogIndirect(&config, &button, nullptr, nullptr)))
-        return false;
-    return button == allow_button;
+    return ask_question(owner,
+        Question {
+            .title = prompt.title,
+            .question = prompt.question,
+            .detail = prompt.detail,
+            .agree = L"&Allow",
+            .refuse = L"&Deny",
+        });
 }
 
 PermissionRequests::PermissionRequests(std::string hosted_origin, AskUser ask)

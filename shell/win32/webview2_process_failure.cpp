@@ -5,7 +5,7 @@
 #include "shell/desktop/site_origin.h"
 #include "shell/desktop/ui_text.h"
 #include "shell/win32/hosted_site.h"
-#include "shell/win32/task_dialog.h"
+#include "shell/win32/question_dialog.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
@@ -24,9 +24,6 @@ using NavigationStartingHandler = Callback<ICoreWebView2NavigationStartingEventH
     ICoreWebView2NavigationStartingEventArgs*>;
 using NavigationCompletedHandler = Callback<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
     ICoreWebView2NavigationCompletedEventArgs*>;
-
-constexpr int wait_button = 100;
-constexpr int reload_button = 101;
 
 char const* kind_text(ProcessFailedKind kind)
 {
@@ -346,35 +343,24 @@ void ProcessFailures::ask_wait_or_reload()
     if (m_asking || !m_webview || (m_waited_since && now - *m_waited_since < unresponsive_patience))
         return;
     m_asking = true;
-    UiLanguage const language = user_ui_language();
-    UiTexts const& texts = ui_texts(language);
-    std::wstring const title = to_wide(m_setup.program_name);
-    std::wstring const instruction = to_wide(texts.page_unresponsive_question);
-    std::wstring const content = to_wide(texts.page_unresponsive_detail);
-    std::wstring const wait = L"&" + to_wide(texts.wait);
+    UiTexts const& texts = ui_texts(user_ui_language());
     std::wstring const reload = L"&" + to_wide(texts.reload);
-    TaskDialogButton const buttons[] = { { wait_button, wait.c_str() }, { reload_button, reload.c_str() } };
-    TaskDialogConfig config {};
-    config.size = sizeof config;
-    config.parent = m_setup.window && IsWindow(m_setup.window) ? m_setup.window : nullptr;
-    config.flags = task_dialog_allow_cancellation
-        | (config.parent ? task_dialog_position_relative_to_window : 0)
-        | (language == UiLanguage::Arabic ? task_dialog_right_to_left : 0);
-    config.window_title = title.c_str();
-    config.main_instruction = instruction.c_str();
-    config.content = content.c_str();
-    config.button_count = 2;
-    config.buttons = buttons;
-    config.default_button = wait_button;
-    int button = wait_button;
+    std::wstring const wait = L"&" + to_wide(texts.wait);
     // The dialog runs a message loop of its own, in which the window (and this) may go.
     std::weak_ptr<ProcessFailures*> self = m_self;
-    if (FAILED(TaskDialogIndirect(&config, &button, nullptr, nullptr)))
-        button = wait_button;
+    bool const reload_chosen = ask_question(m_setup.window,
+        Question {
+            .title = m_setup.program_name,
+            .question = texts.page_unresponsive_question,
+            .detail = texts.page_unresponsive_detail,
+            .agree = reload.c_str(),
+            // Waiting is the default, as it is for Escape and the close box.
+            .refuse = wait.c_str(),
+        });
     if (self.expired())
         return;
     m_asking = false;
-    if (button == reload_button && m_webview) {
+    if (reload_chosen && m_webview) {
         log("the user chose to reload the page that does not respond");
         m_waited_since.reset();
         m_webview->Reload();

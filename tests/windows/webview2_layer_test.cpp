@@ -390,6 +390,54 @@ TEST(WebView2FailedLoads, WebErrorStatusesAsFailureKinds)
         EXPECT_EQ(load_failure_kind_of(c.status, c.http), c.expected) << static_cast<int>(c.status);
 }
 
+// Whether a failed top-level navigation counts as a failure to load, from what the runtime
+// reports and whether a download of its address started within the wait.
+TEST(WebView2FailedLoads, ANavigationThatBecomesADownloadIsNoFailure)
+{
+    using webview2::WebErrorStatus;
+    struct Case {
+        WebErrorStatus status;
+        std::optional<int> http;
+        bool download_within_the_wait;
+        CancelledByUs cancelled;
+        bool failure;
+    };
+    // clang-format off
+    Case const cases[] = {
+        // The documented order for a link to a file: aborted, no status, then the download.
+        { WebErrorStatus::ConnectionAborted, 0,            true,  CancelledByUs::No,  false },
+        { WebErrorStatus::ConnectionAborted, std::nullopt, true,  CancelledByUs::No,  false },
+        // Aborted and no download came: the connection was lost.
+        { WebErrorStatus::ConnectionAborted, 0,            false, CancelledByUs::No,  true },
+        { WebErrorStatus::ConnectionAborted, std::nullopt, false, CancelledByUs::No,  true },
+        // Aborted after an answer: the site's own page, download or not.
+        { WebErrorStatus::ConnectionAborted, 200,          false, CancelledByUs::No,  false },
+        // A reset or a refused connection is a failure at once, even beside a download.
+        { WebErrorStatus::ConnectionReset,   0,            true,  CancelledByUs::No,  true },
+        { WebErrorStatus::CannotConnect,     0,            false, CancelledByUs::No,  true },
+        { WebErrorStatus::HostNameNotResolved, 0,          true,  CancelledByUs::No,  true },
+        // Stopped, or cancelled by the program's own rules: never a failure.
+        { WebErrorStatus::OperationCanceled, 0,            false, CancelledByUs::No,  false },
+        { WebErrorStatus::OperationCanceled, 0,            false, CancelledByUs::Yes, false },
+        { WebErrorStatus::ConnectionAborted, 0,            false, CancelledByUs::Yes, false },
+    };
+    // clang-format on
+    for (auto const& c : cases) {
+        LoadFailureKind const kind = load_failure_kind_of(c.status, c.http);
+        NavigationEnding const ending = navigation_ending_of(c.status, c.http);
+        FailedNavigationVerdict verdict
+            = judge_failed_navigation(kind, ending, c.cancelled, DownloadOfTheAddress::NotYet);
+        if (verdict == FailedNavigationVerdict::WaitForDownload)
+            verdict = judge_failed_navigation(kind, ending, c.cancelled,
+                c.download_within_the_wait ? DownloadOfTheAddress::Started
+                                           : DownloadOfTheAddress::NotWithinTheWait);
+        EXPECT_NE(verdict, FailedNavigationVerdict::WaitForDownload);
+        EXPECT_EQ(verdict == FailedNavigationVerdict::LoadFailure, c.failure)
+            << static_cast<int>(c.status) << " " << c.http.value_or(-1) << " " << c.download_within_the_wait
+            << " " << static_cast<int>(c.cancelled);
+    }
+}
+
 TEST(WebView2Downloads, NamesWindowsCanHold)
 {
     struct Case {

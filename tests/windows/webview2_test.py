@@ -210,6 +210,8 @@ class WebView2Layer(unittest.TestCase):
             "until controller",
             f"certificate-error {HOSTED}/login navigation",
             "certificate-error https://cdn.example/library.js resource",
+            # The hosted application's own downloads.
+            f"page {HOSTED}/files",
             "download report.pdf",
             "download report.pdf",
             "download notes.txt",
@@ -217,6 +219,7 @@ class WebView2Layer(unittest.TestCase):
             "download lost.pdf interrupted network 0",
             "download empty.txt interrupted network 0",
             "download partial.pdf interrupted file 10",
+            f"page {APP_PAGE}",
             f"permission {HOSTED} camera",
             f"page {HOSTED}/login",
             f"permission {HOSTED} camera",
@@ -330,9 +333,13 @@ class WebView2Layer(unittest.TestCase):
         # The program's own dialogs instead of the runtime's.
         self.assertEqual(settings.get("AreDefaultScriptDialogsEnabled"), "0")
         self.assertNotIn("UserAgent", settings)
+        # Only the program's own page for a failed load, in every web view.
+        error_pages = [value for value in self.values("setting") if value.startswith("IsBuiltInErrorPageEnabled ")]
+        self.assertEqual(error_pages, ["IsBuiltInErrorPageEnabled 0"] * 2)
 
     def test_start_page_is_served_from_the_app_origin(self):
-        self.assertEqual(self.values("filter"), [f"{APP_ORIGIN}/* 0"])
+        # The app origin is served; documents and other requests are only noted (downloads).
+        self.assertEqual(self.values("filter"), [f"{APP_ORIGIN}/* 0", "* 1", "* 16"])
         # The bridge script is in place before the first navigation.
         names = [name for name, _ in self.record]
         self.assertLess(names.index("script_added"), names.index("navigate"))
@@ -386,7 +393,7 @@ class WebView2Layer(unittest.TestCase):
     def test_app_origin_popup_has_the_filter_bridge_and_settings(self):
         # The filter is added after the web view took the request (which replaces its
         # contents), the bridge before; the page is then served from the asset table.
-        self.assertEqual(self.values("popup_filter"), [f"{APP_ORIGIN}/* 0"])
+        self.assertEqual(self.values("popup_filter"), [f"{APP_ORIGIN}/* 0", "* 1", "* 16"])
         self.assertEqual(self.values("popup_loaded"), [f"{APP_ORIGIN}/other.html 200 scripts=1"])
         self.assertEqual(self.values("new_window_refused_web_view"), [])
         self.assertEqual(self.values("setting").count("IsStatusBarEnabled 0"), 2)
@@ -652,6 +659,154 @@ class FailedLoads(unittest.TestCase):
         self.assertIn(f"{HOSTED}/secure cancel", self.values("certificate_error"))
         self.assertIn("Connection not secure", self.page(5))
         self.assertFalse((self.folder / "string-page-6.html").exists())
+
+
+class DownloadLinks(unittest.TestCase):
+    """A link to a file served as an attachment is a download, not a failed load: the runtime
+    reports the navigation aborted (CONNECTION_ABORTED, no HTTP status) and only then starts the
+    download. The page stays, the file is saved once, and nothing asks for it again, in the main
+    window and in a window a page opened; a connection really aborted still gets our page."""
+
+    EXPORT = f"{HOSTED}/reports/attendance-week-12.csv"
+    POPUP_EXPORT = f"{HOSTED}/reports/class-list-7b.pdf"
+    LOST = f"{HOSTED}/lost"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.downloads = private_downloads_folder(SESSION)
+        for name in ("attendance-week-12.csv", "class-list-7b.pdf"):
+            (cls.downloads / name).unlink(missing_ok=True)
+        steps = [
+            f"network {HOSTED}/login http:200",
+            f"network {HOSTED}/report http:200",
+            f"network {cls.EXPORT} attachment:attendance-week-12.csv",
+            f"network {cls.POPUP_EXPORT} attachment:class-list-7b.pdf",
+            # Aborted without an answer, and no download follows: the connection was lost.
+            f"network {cls.LOST} fail:9 http:200",
+            f"location {HOSTED}/login",
+            "until loaded 1",
+            f"location {cls.EXPORT}",
+            "until download 1",
+            # A window of the program's own that a page opened, on a hosted page.
+            f"new-window {APP_ORIGIN}/other.html script",
+            "until popup_loaded 1",
+            f"popup-location {HOSTED}/report",
+            "until popup_loaded 2",
+            f"popup-location {cls.POPUP_EXPORT}",
+            "until download 2",
+            # The retry schedule's first two tries (after 2 s and 4 s) would have come by now.
+            "pause 7000",
+            f"location {cls.LOST}",
+            "until navigate_to_string 1",
+            # Tried again by itself after the first wait, and loaded.
+            "until loaded 4",
+            "close",
+        ]
+        cls.status, cls.stderr, cls.record, cls.folder = run_program(steps)
+
+    def values(self, name):
+        return [value for key, value in self.record if key == name]
+
+    def test_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+
+    def test_the_page_stays_and_the_file_is_saved_once(self):
+        self.assertEqual(self.values("loaded")[:2], [f"{HOSTED}/login 200 scripts=1", f"{self.EXPORT} download"])
+        self.assertEqual(self.values("download_starting"), [self.EXPORT])
+        self.assertEqual(self.values("request").count(self.EXPORT), 1)
+        self.assertEqual(self.values("navigate").count(self.EXPORT), 0)
+        self.assertEqual((self.downloads / "attendance-week-12.csv").read_text(), "downloaded by the test runtime\n")
+
+    def test_a_page_opened_window_downloads_the_same_way(self):
+        self.assertIn(f"{self.POPUP_EXPORT} download", self.values("popup_loaded"))
+        self.assertEqual(self.values("popup_download_starting"), [self.POPUP_EXPORT])
+        self.assertEqual(self.values("popup_request").count(self.POPUP_EXPORT), 1)
+        self.assertEqual(self.values("popup_navigate").count(self.POPUP_EXPORT), 0)
+        self.assertEqual((self.downloads / "class-list-7b.pdf").read_text(), "downloaded by the test runtime\n")
+
+    def test_only_a_connection_really_lost_gets_our_page_and_comes_back(self):
+        self.assertEqual(len(self.values("navigate_to_string")), 1)
+        page = (self.folder / "string-page-1.html").read_text(encoding="utf-8")
+        self.assertIn(f'href="{self.LOST}"', page)
+        self.assertIn("Trying again automatically.", page)
+        # Tried again by the program itself (the first try was the page's own).
+        self.assertEqual(self.values("navigate").count(self.LOST), 1)
+        self.assertIn(f"{self.LOST} 200 scripts=1", self.values("loaded"))
+
+
+class DownloadsJudgedWhereTheyStart(unittest.TestCase):
+    """A download is saved at once only when the document that started it and its request's
+    Referer are both the hosted application's; a third-party frame inside a hosted page, and
+    another site's page that moved on to the hosted login before its held download started,
+    are asked about first. A link of another site to a file, refused, is no failed load."""
+
+    FRAME = "https://ads.example/frame"
+    LURE = "https://other.example/lure"
+    LURE_EXPORT = "https://other.example/export.csv"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.downloads = private_downloads_folder(SESSION)
+        for name in ("own-report.pdf", "third-party.pdf", "lure.pdf"):
+            (cls.downloads / name).unlink(missing_ok=True)
+        steps = [
+            f"page {HOSTED}/classes",
+            "download own-report.pdf",
+            f"frame-download {cls.FRAME} third-party.pdf",
+            "until download 2",
+            f"page {cls.LURE}",
+            "held-download lure.pdf",
+            f"page {HOSTED}/login",
+            "until download 3",
+            f"network {cls.LURE_EXPORT} attachment:lure-export.csv",
+            f"page {cls.LURE}",
+            f"location {cls.LURE_EXPORT}",
+            "until download 4",
+            # Well past the wait for a download: a failure would have had its page by now.
+            "pause 2000",
+            "close",
+        ]
+        cls.dialogs = []
+        cls.status, cls.stderr, cls.record, cls.folder = run_program(steps, during=cls.interact)
+
+    @classmethod
+    def interact(cls, folder):
+        """The user's part: cancels the first question, agrees to the second, cancels the third."""
+        for key in ("alt+c", "alt+d", "alt+c"):
+            dialog = wait_for(lambda: SESSION.windows_named("^Download$"), 120)
+            if not dialog:
+                return
+            cls.dialogs.append(key)
+            wait_for(lambda: False, 0.5)
+            SESSION.x("xdotool", "windowfocus", "--sync", str(dialog[0]))
+            SESSION.x("xdotool", "key", key)
+            wait_for(lambda: not SESSION.windows_named("^Download$"), 30)
+
+    def values(self, name):
+        return [value for key, value in self.record if key == name]
+
+    def test_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+
+    def test_only_the_hosted_pages_own_download_is_saved_without_asking(self):
+        self.assertEqual(self.dialogs, ["alt+c", "alt+d", "alt+c"])
+        saved = self.values("download")
+        self.assertEqual(len(saved), 4, saved)
+        self.assertTrue(saved[0].startswith("saved ") and saved[0].endswith("own-report.pdf"), saved)
+        # The frame of another site: asked, and refused.
+        self.assertEqual(saved[1], "cancelled")
+        self.assertFalse((self.downloads / "third-party.pdf").exists())
+        # Another site's page that went on to the hosted login: asked, and agreed to.
+        self.assertTrue(saved[2].startswith("saved ") and saved[2].endswith("lure.pdf"), saved)
+        self.assertEqual((self.downloads / "lure.pdf").read_text(), "downloaded by the test runtime\n")
+        # The other site's link to a file: asked, refused, and no failed load.
+        self.assertEqual(saved[3], "cancelled")
+        self.assertIn(f"{self.LURE_EXPORT} download", self.values("loaded"))
+        self.assertEqual(self.values("navigate_to_string"), [])
+        self.assertEqual(self.values("request").count(self.LURE_EXPORT), 1)
+        # Noted as they went out; nothing answered by the program.
+        self.assertIn("* 1", self.values("filter"))
+        self.assertIn("* 16", self.values("filter"))
 
 
 LOADING_SCREEN = (0x0F, 0x17, 0x2A)

@@ -9,7 +9,12 @@
 //  - a web view whose window is destroyed before it is made fails with E_ABORT; one whose
 //    data folder is already used by a browser process started with other arguments fails
 //    with HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-//  - web resource requests go to the handlers whose filter matches;
+//  - web resource requests go to the handlers when a filter matches their address and kind
+//    (document for navigations, other for a download the page starts itself); a request
+//    that no handler answers goes on to the network; its headers carry the Referer a browser
+//    sends by default (strict-origin-when-cross-origin: the whole address within an origin,
+//    the origin alone to another, nothing from https to http, nothing for the host's own
+//    Navigate);
 //  - a new-window request left alone (neither Handled nor NewWindow) opens the runtime's
 //    own popup; NewWindow must be a web view of the same environment that never navigated,
 //    can be set once, and replaces that web view's contents: scripts added and completed
@@ -32,6 +37,11 @@
 //  - a new top-level document raises ContentLoading (IsErrorPage for the runtime's own error
 //    page) before NavigationCompleted; an HTTP answer of 400 or more is no successful
 //    navigation, and HttpStatusCode gives the answer's status (0 when none came);
+//  - a top-level navigation whose answer is a download (Content-Disposition: attachment)
+//    leaves the page as it was (no ContentLoading, the same Source and history) and ends with
+//    a failed NavigationCompleted, WebErrorStatus CONNECTION_ABORTED and HttpStatusCode 0;
+//    only then DownloadStarting comes for the same address (the order reported on Microsoft's
+//    WebView2 feedback tracker, issues 5172, 4417 and 2163);
 //  - NavigateToString refuses more than 2 MB of text; its document's address is a data: URL
 //    and its origin about:blank, which Source reports;
 //  - a navigation of the top-level document first runs the current document's leave handler
@@ -86,19 +96,26 @@
 //   certificate-error <URI> <navigation|resource>
 //   permission <origin> <camera|microphone|geolocation|notifications|clipboard>
 //   download <suggested file name> [interrupted <network|file> <bytes>]   a download the
-//                                    runtime would save in the Downloads folder; interrupted,
-//                                    it stops after writing <bytes> of it (none: the file is
-//                                    left as it was) with NETWORK_FAILED or FILE_FAILED
+//                                    page starts itself (a link with the download attribute)
+//                                    from https://files.example/, which the runtime would save
+//                                    in the Downloads folder; interrupted, it stops after
+//                                    writing <bytes> of it (none: the file is left as it was)
+//                                    with NETWORK_FAILED or FILE_FAILED
+//   frame-download <frame URL> <name>   the same, started by a frame of the page at <frame URL>
+//   held-download <name>             the same, but the server holds its answer: the download
+//                                    starts half a second after its request
 //   script-close <main|popup>        the page of the main web view or of the one that took a
 //                                    new window runs window.close()
 //   repeat-completions               fault injection: the environment's and the web view's
 //                                    completion handlers are called again with E_FAIL (not
 //                                    something the runtime is documented to do)
 //   network <URL> <answer>...        what the network answers for <URL>, one answer per request
-//                                    (the last stays): http:<status>, fail:<WebErrorStatus value>
-//                                    or redirect:<URL>; an address never named cannot be reached
-//                                    (CANNOT_CONNECT)
+//                                    (the last stays): http:<status>, fail:<WebErrorStatus value>,
+//                                    redirect:<URL> or attachment:<file name> (a 200 answer
+//                                    served as an attachment: a download); an address never
+//                                    named cannot be reached (CANNOT_CONNECT)
 //   location <URL>                   the page's own script sets location (not user-initiated)
+//   popup-location <URL>             the same in every web view that took a page's new window
 //   frame <URL>                      a frame of the page navigates to <URL>
 //   back, forward                    the page's own history.back() or history.forward()
 //   deep-call <source URL> <depth>   a bridge call whose arguments nest <depth> arrays deep
@@ -430,6 +447,7 @@ public:
     ORBELWICK_SETTING(IsZoomControlEnabled)
     ORBELWICK_SETTING(IsGeneralAutofillEnabled)
     ORBELWICK_SETTING(IsPinchZoomEnabled)
+    ORBELWICK_SETTING(IsBuiltInErrorPageEnabled)
 #undef ORBELWICK_SETTING
     HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) override
     {
@@ -469,28 +487,68 @@ public:
     std::wstring headers;
 };
 
+// A request's headers; only reading one by name is offered. (Answers QueryInterface for
+// IUnknown only: the host gets it from the request and never asks for it by interface.)
+class RequestHeaders final : public Object<ICoreWebView2HttpRequestHeaders> {
+public:
+    explicit RequestHeaders(std::map<std::wstring, std::wstring> headers)
+        : Object(IID_IUnknown)
+        , m_headers(std::move(headers))
+    {
+    }
+    // Documented: fails for a header the request does not have.
+    HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override
+    {
+        if (!name || !value)
+            return E_POINTER;
+        for (auto const& [key, text] : m_headers) {
+            if (_wcsicmp(key.c_str(), name) == 0) {
+                *value = task_mem_copy(text);
+                return S_OK;
+            }
+        }
+        *value = nullptr;
+        return E_INVALIDARG;
+    }
+
+private:
+    std::map<std::wstring, std::wstring> m_headers;
+};
+
 class Request final : public Object<ICoreWebView2WebResourceRequest> {
 public:
-    explicit Request(std::wstring uri)
+    Request(std::wstring uri, std::optional<std::wstring> referer)
         : Object(iid_web_resource_request)
         , m_uri(std::move(uri))
     {
+        if (referer)
+            m_headers[L"Referer"] = *referer;
     }
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override
     {
         *uri = task_mem_copy(m_uri);
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override
+    {
+        if (!headers)
+            return E_POINTER;
+        *headers = new RequestHeaders(m_headers);
+        (*headers)->AddRef();
+        return S_OK;
+    }
 
 private:
     std::wstring m_uri;
+    std::map<std::wstring, std::wstring> m_headers;
 };
 
 class ResourceRequestedArgs final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
 public:
-    explicit ResourceRequestedArgs(std::wstring uri)
+    explicit ResourceRequestedArgs(std::wstring uri, std::optional<std::wstring> referer = std::nullopt)
         : Object(iid_web_resource_requested_args)
-        , m_request(ComPtr<ICoreWebView2WebResourceRequest>::adopt(new Request(std::move(uri))))
+        , m_request(
+              ComPtr<ICoreWebView2WebResourceRequest>::adopt(new Request(std::move(uri), std::move(referer))))
     {
     }
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override
@@ -680,12 +738,15 @@ private:
 
 // What the test runtime's network answers for an address, in the scenario's words, one
 // answer per request (the last one stays): "http:<status>", "fail:<WebErrorStatus value>" or
-// "redirect:<URL>". An address nobody named cannot be reached (CannotConnect).
+// "redirect:<URL>" or "attachment:<file name>". An address nobody named cannot be reached
+// (CannotConnect).
 struct NetworkAnswer {
     enum class Kind {
         Http,
         Fail,
         Redirect,
+        // 200 with Content-Disposition: attachment; `target` holds the file name.
+        Attachment,
     };
     Kind kind { Kind::Fail };
     int value { static_cast<int>(WebErrorStatus::CannotConnect) };
@@ -716,10 +777,34 @@ NetworkAnswer network_answer(std::wstring const& uri)
     } else if (kind == "redirect") {
         answer.kind = NetworkAnswer::Kind::Redirect;
         answer.target = wide(value);
+    } else if (kind == "attachment") {
+        answer.kind = NetworkAnswer::Kind::Attachment;
+        answer.target = wide(value);
     } else {
         answer.value = std::atoi(value.c_str());
     }
     return answer;
+}
+
+// The origin ("scheme://host[:port]") of an http or https address; empty for any other.
+std::wstring origin_of(std::wstring const& uri)
+{
+    if (!uri.starts_with(L"http://") && !uri.starts_with(L"https://"))
+        return {};
+    std::size_t const host = uri.find(L"://") + 3;
+    return uri.substr(0, std::min(uri.find_first_of(L"/?#", host), uri.size()));
+}
+
+// The Referer of a request for `target` made by the document at `document`, by the default
+// referrer policy (strict-origin-when-cross-origin).
+std::optional<std::wstring> referer_for(std::wstring const& document, std::wstring const& target)
+{
+    std::wstring const origin = origin_of(document);
+    if (origin.empty() || (document.starts_with(L"https:") && target.starts_with(L"http:")))
+        return std::nullopt;
+    if (origin == origin_of(target))
+        return document.substr(0, document.find(L'#'));
+    return origin + L"/";
 }
 
 // Base64 (RFC 4648), for the data: address of a page shown from a string.
@@ -1155,6 +1240,12 @@ private:
 };
 
 class Environment;
+// How a download of the scenario ends: interrupted after `bytes` of its body, for `reason`.
+struct DownloadInterruption {
+    DownloadInterruptReason reason;
+    std::size_t bytes;
+};
+
 class WebView;
 
 std::set<WebView*>& live_webviews()
@@ -1394,7 +1485,7 @@ public:
         if (!uri)
             return E_INVALIDARG;
         record(m_label + "filter", utf8(uri) + " " + std::to_string(context));
-        m_filters.push_back(uri);
+        m_filters.push_back({ uri, context });
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
@@ -1644,13 +1735,24 @@ private:
         return uri.compare(0, star, filter, 0, star) == 0;
     }
 
-    bool filtered(std::wstring const& uri) const
+    bool filtered(std::wstring const& uri, int context) const
     {
-        for (auto const& filter : m_filters) {
-            if (matches(filter, uri))
+        for (auto const& [filter, kind] : m_filters) {
+            if (matches(filter, uri) && (kind == web_resource_context_all || kind == context))
                 return true;
         }
         return false;
+    }
+
+    // WebResourceRequested for a request the filters let through: the host's answer, if any.
+    ComPtr<Response> ask_host(
+        std::wstring const& uri, int context, std::optional<std::wstring> const& referer)
+    {
+        if (!filtered(uri, context))
+            return {};
+        auto args = ComPtr<ResourceRequestedArgs>::adopt(new ResourceRequestedArgs(uri, referer));
+        m_resource_requested.raise(this, args.get());
+        return args->response_object;
     }
 
     void complete_navigation(bool success, int status, UINT64 id, int http_status = 0)
@@ -1681,23 +1783,26 @@ private:
     struct Destination {
         std::wstring uri;
         std::optional<NetworkAnswer> answer;
+        // The host's answer, when its handlers gave one (then there is no network answer).
+        ComPtr<Response> response;
     };
-    std::optional<Destination> follow(std::wstring uri, bool user, UINT64 id, NavigationKind kind, bool frame)
+    std::optional<Destination> follow(std::wstring uri, bool user, UINT64 id, NavigationKind kind, bool frame,
+        std::optional<std::wstring> const& referer)
     {
         bool redirected = false;
         for (int hops = 0;; ++hops) {
             if (cancelled_at_start(uri, user, redirected, id, kind, frame))
                 return std::nullopt;
-            if (filtered(uri))
-                return Destination { uri, std::nullopt };
+            if (auto response = ask_host(uri, web_resource_context_document, referer))
+                return Destination { uri, std::nullopt, response };
             record(m_label + "request", utf8(uri));
             NetworkAnswer answer = network_answer(uri);
             if (answer.kind != NetworkAnswer::Kind::Redirect)
-                return Destination { uri, answer };
+                return Destination { uri, answer, {} };
             if (hops == 20) {
                 answer.kind = NetworkAnswer::Kind::Fail;
                 answer.value = static_cast<int>(WebErrorStatus::RedirectFailed);
-                return Destination { uri, answer };
+                return Destination { uri, answer, {} };
             }
             uri = answer.target;
             redirected = true;
@@ -1728,9 +1833,23 @@ private:
         if (m_closed)
             return;
         UINT64 const id = ++m_navigation;
-        std::optional<Destination> const destination = follow(uri, user, id, kind, false);
+        // The host's own Navigate (the first view's) and history steps send no referrer here.
+        std::optional<std::wstring> const referer
+            = first_view || kind != NavigationKind::NewDocument ? std::nullopt : referer_for(m_source, uri);
+        std::optional<Destination> const destination = follow(uri, user, id, kind, false, referer);
         if (!destination) {
             complete_navigation(false, static_cast<int>(WebErrorStatus::OperationCanceled), id);
+            return;
+        }
+        if (destination->answer && destination->answer->kind == NetworkAnswer::Kind::Attachment) {
+            // A download, not a document: the page stays; the navigation is reported aborted
+            // before any answer, and the download starts after that.
+            record(m_label + "loaded", utf8(destination->uri) + " download");
+            complete_navigation(false, static_cast<int>(WebErrorStatus::ConnectionAborted), id, 0);
+            ComPtr<WebView> self = keep(this);
+            std::wstring const address = destination->uri;
+            std::wstring const name = destination->answer->target;
+            later([self, address, name] { self->start_download(address, name, std::nullopt); }, 50);
             return;
         }
         m_source = destination->uri;
@@ -1747,16 +1866,11 @@ private:
         int status = static_cast<int>(WebErrorStatus::Unknown);
         int http_status = 0;
         std::string outcome;
-        if (!destination->answer) {
-            auto args = ComPtr<ResourceRequestedArgs>::adopt(new ResourceRequestedArgs(destination->uri));
-            m_resource_requested.raise(this, args.get());
-            response = args->response_object;
-            http_status = response ? response->status : 0;
-            // No answer from the host: the request would go out to an address nothing serves.
-            success = response && response->status < 400;
-            if (!response)
-                status = static_cast<int>(WebErrorStatus::CannotConnect);
-            outcome = response ? std::to_string(response->status) : "none";
+        if (destination->response) {
+            response = destination->response;
+            http_status = response->status;
+            success = response->status < 400;
+            outcome = std::to_string(response->status);
         } else if (destination->answer->kind == NetworkAnswer::Kind::Http) {
             // Documented: a 4xx answer does not count as a successful navigation.
             http_status = destination->answer->value;
@@ -1824,13 +1938,9 @@ private:
     {
         UINT64 const id = ++m_navigation;
         std::optional<Destination> const destination
-            = follow(uri, false, id, NavigationKind::NewDocument, true);
+            = follow(uri, false, id, NavigationKind::NewDocument, true, referer_for(m_source, uri));
         if (!destination)
             return;
-        if (!destination->answer) {
-            auto args = ComPtr<ResourceRequestedArgs>::adopt(new ResourceRequestedArgs(destination->uri));
-            m_resource_requested.raise(this, args.get());
-        }
         record(m_label + "frame_navigation", utf8(destination->uri) + " loaded");
     }
 
@@ -1948,6 +2058,10 @@ private:
 
     void next_step();
     void raise_certificate_error(std::wstring const& uri);
+    void start_download(
+        std::wstring const& uri, std::wstring const& name, std::optional<DownloadInterruption> interruption);
+    void page_download(std::wstring const& from, std::wstring const& name,
+        std::optional<DownloadInterruption> interruption, UINT held_ms);
     void run_step(std::string const& verb, std::string const& one, std::string const& two);
 
     Environment* m_environment;
@@ -1958,7 +2072,8 @@ private:
     std::string m_label;
     std::wstring m_source;
     std::vector<std::wstring> m_scripts;
-    std::vector<std::wstring> m_filters;
+    // Each filter's address pattern and resource kind (web_resource_context_all: any).
+    std::vector<std::pair<std::wstring, int>> m_filters;
     // Bumped when NewWindow replaces the contents.
     unsigned m_contents { 0 };
     bool m_navigated { false };
@@ -2196,12 +2311,6 @@ private:
     DownloadInterruptReason m_reason { DownloadInterruptReason::None };
     Handlers<ICoreWebView2StateChangedEventHandler> m_state_changed;
     std::int64_t m_next_token { 0 };
-};
-
-// How a download of the scenario ends: interrupted after `bytes` of its body, for `reason`.
-struct DownloadInterruption {
-    DownloadInterruptReason reason;
-    std::size_t bytes;
 };
 
 class DownloadArgs final : public Object<ICoreWebView2DownloadStartingEventArgs>, public Deferrable {
@@ -2838,6 +2947,41 @@ void WebView::next_step()
     later([self] { self->next_step(); }, verb == "pause" ? static_cast<UINT>(std::atoi(one.c_str())) : 50);
 }
 
+// DownloadStarting for `uri`, to be saved by default in the user's Downloads folder under
+// the server's `name`.
+void WebView::start_download(
+    std::wstring const& uri, std::wstring const& name, std::optional<DownloadInterruption> interruption)
+{
+    if (m_closed)
+        return;
+    PWSTR downloads = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &downloads)) && downloads)
+        folder = downloads;
+    CoTaskMemFree(downloads);
+    record(m_label + "download_starting", utf8(uri));
+    auto args = ComPtr<DownloadArgs>::adopt(
+        new DownloadArgs(uri, folder + L"\\" + name, "downloaded by the test runtime\n", interruption));
+    m_download_starting.raise(this, args.get());
+    args->handlers_done();
+}
+
+// A download that a document at `from` (the page or one of its frames) starts itself, of
+// https://files.example/<name>: its request goes out (through the host's filters, as a
+// request of no particular kind) and DownloadStarting follows once the answer's headers are
+// in, `held_ms` later.
+void WebView::page_download(std::wstring const& from, std::wstring const& name,
+    std::optional<DownloadInterruption> interruption, UINT held_ms)
+{
+    std::wstring const uri = L"https://files.example/" + name;
+    ask_host(uri, web_resource_context_other, referer_for(from, uri));
+    record(m_label + "request", utf8(uri));
+    if (held_ms == 0)
+        return start_download(uri, name, interruption);
+    ComPtr<WebView> self = keep(this);
+    later([self, uri, name, interruption] { self->start_download(uri, name, interruption); }, held_ms);
+}
+
 void WebView::run_step(std::string const& verb, std::string const& one, std::string const& two)
 {
     if (verb == "call" || verb == "forged") {
@@ -2868,6 +3012,11 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
     } else if (verb == "location") {
         // The page's own script sets location.
         start_navigation(wide(one), NavigationKind::NewDocument, false, false);
+    } else if (verb == "popup-location") {
+        for (WebView* webview : std::set(live_webviews())) {
+            if (!webview->closed() && webview->label() == "popup_")
+                webview->start_navigation(wide(one), NavigationKind::NewDocument, false, false);
+        }
     } else if (verb == "frame") {
         navigate_frame(wide(one));
     } else if (verb == "back") {
@@ -2975,12 +3124,6 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
         m_permission_requested.raise(this, args.get());
         args->handlers_done();
     } else if (verb == "download") {
-        // The runtime's default: the user's Downloads folder and the server's name.
-        PWSTR downloads = nullptr;
-        std::wstring folder;
-        if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &downloads)) && downloads)
-            folder = downloads;
-        CoTaskMemFree(downloads);
         // "interrupted <network|file> <bytes>": it stops after that much of its body.
         std::optional<DownloadInterruption> interruption;
         if (two.starts_with("interrupted ")) {
@@ -2992,10 +3135,11 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
                 space == std::string::npos ? 0 : std::strtoul(rest.c_str() + space + 1, nullptr, 10),
             };
         }
-        auto args = ComPtr<DownloadArgs>::adopt(new DownloadArgs(L"https://files.example/" + wide(one),
-            folder + L"\\" + wide(one), "downloaded by the test runtime\n", interruption));
-        m_download_starting.raise(this, args.get());
-        args->handlers_done();
+        page_download(m_source, wide(one), interruption, 0);
+    } else if (verb == "frame-download") {
+        page_download(wide(one), wide(two), std::nullopt, 0);
+    } else if (verb == "held-download") {
+        page_download(m_source, wide(one), std::nullopt, 500);
     } else if (verb == "script-close") {
         if (one != "popup")
             return script_close();

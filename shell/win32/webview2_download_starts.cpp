@@ -1,0 +1,187 @@
+#include "shell/win32/webview2_download_starts.h"
+
+#include "shell/win32/hosted_site.h"
+#include "shell/win32/question_dialog.h"
+#include "shell/win32/ui_tasks.h"
+#include "shell/win32/webview2_downloads.h"
+#include "shell/win32/wide_text.h"
+
+#include <iterator>
+#include <string_view>
+
+namespace orbelwick::win32 {
+
+namespace {
+
+using namespace webview2;
+
+using WebResourceRequestedHandler = Callback<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+    ICoreWebView2WebResourceRequestedEventArgs*>;
+using DownloadStartingHandler = Callback<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
+    ICoreWebView2DownloadStartingEventArgs*>;
+
+// More than the requests one click leads to (a redirect chain, frames): a download's request
+// is the newest of its address by far when its answer arrives.
+constexpr std::size_t most_noted_requests = 64;
+
+std::wstring_view requested_part(std::wstring_view url) { return url.substr(0, url.find(L'#')); }
+
+std::optional<std::string> text_if_any(TaskMemString const& text)
+{
+    if (!text)
+        return std::nullopt;
+    return to_utf8(text.text());
+}
+
+void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
+    ComPtr<ICoreWebView2Deferral> deferral, AskToDownload ask, DownloadPrompt prompt)
+{
+    if (ask && ask(prompt))
+        answer_download_starting(args.get());
+    else
+        args->put_Cancel(TRUE);
+    deferral->Complete();
+}
+
+}
+
+bool ask_to_download_in_task_dialog(HWND owner, DownloadPrompt const& prompt)
+{
+    return ask_question(owner,
+        Question {
+            .title = prompt.title,
+            .question = prompt.question,
+            .detail = prompt.detail,
+            .agree = L"&Download",
+            .refuse = L"&Cancel",
+        });
+}
+
+void RecentRequests::note(std::wstring const& uri, DownloadSource source)
+{
+    if (m_requests.size() == most_noted_requests)
+        m_requests.pop_front();
+    m_requests.emplace_back(std::wstring(requested_part(uri)), std::move(source));
+}
+
+std::optional<DownloadSource> RecentRequests::source_of(std::wstring const& uri) const
+{
+    std::wstring_view const wanted = requested_part(uri);
+    for (auto request = m_requests.rbegin(); request != m_requests.rend(); ++request) {
+        if (request->first == wanted)
+            return request->second;
+    }
+    return std::nullopt;
+}
+
+DownloadStarts::DownloadStarts(AskToDownload ask)
+    : m_ask(std::move(ask))
+    , m_self(std::make_shared<DownloadStarts*>(this))
+{
+}
+
+DownloadStarts::~DownloadStarts()
+{
+    detach();
+    m_self.reset();
+}
+
+void DownloadStarts::attach(ComPtr<ICoreWebView2> webview)
+{
+    detach();
+    if (!webview)
+        return;
+    m_webview = std::move(webview);
+    m_webview4 = m_webview.query<ICoreWebView2_4>(iid_webview4);
+    if (!m_webview4)
+        return;
+    std::weak_ptr<DownloadStarts*> self = m_self;
+    EventToken token {};
+    auto requests = WebResourceRequestedHandler::make(iid_web_resource_requested_handler,
+        [self](ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            auto alive = self.lock();
+            return alive ? (*alive)->on_request(sender, args) : S_OK;
+        });
+    if (SUCCEEDED(m_webview->add_WebResourceRequested(requests.get(), &token)))
+        m_request_token = token;
+    // Only looked at, never answered: the requests go on to the network as they would.
+    m_webview->AddWebResourceRequestedFilter(L"*", web_resource_context_document);
+    m_webview->AddWebResourceRequestedFilter(L"*", web_resource_context_other);
+    auto downloads = DownloadStartingHandler::make(
+        iid_download_starting_handler, [self](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+            auto alive = self.lock();
+            if (!alive)
+                return args ? args->put_Cancel(TRUE) : S_OK;
+            return (*alive)->on_download_starting(args);
+        });
+    if (SUCCEEDED(m_webview4->add_DownloadStarting(downloads.get(), &token)))
+        m_download_token = token;
+}
+
+void DownloadStarts::detach()
+{
+    if (m_webview && m_request_token)
+        m_webview->remove_WebResourceRequested(*m_request_token);
+    if (m_webview4 && m_download_token)
+        m_webview4->remove_DownloadStarting(*m_download_token);
+    m_request_token.reset();
+    m_download_token.reset();
+    m_webview4.reset();
+    m_webview.reset();
+}
+
+HRESULT DownloadStarts::on_request(ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args)
+{
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    TaskMemString uri;
+    if (!args || FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put())))
+        return S_OK;
+    DownloadSource source;
+    TaskMemString document;
+    if (sender && SUCCEEDED(sender->get_Source(document.put())))
+        source.document = text_if_any(document);
+    ComPtr<ICoreWebView2HttpRequestHeaders> headers;
+    TaskMemString referer;
+    if (SUCCEEDED(request->get_Headers(headers.put())) && headers
+        && SUCCEEDED(headers->GetHeader(L"Referer", referer.put())))
+        source.referer = text_if_any(referer);
+    m_recent.note(uri.text(), std::move(source));
+    return S_OK;
+}
+
+HRESULT DownloadStarts::on_download_starting(ICoreWebView2DownloadStartingEventArgs* args)
+{
+    if (!args)
+        return E_INVALIDARG;
+    ComPtr<ICoreWebView2DownloadOperation> operation;
+    TaskMemString uri;
+    if (SUCCEEDED(args->get_DownloadOperation(operation.put())) && operation)
+        operation->get_Uri(uri.put());
+    // A download whose request went by unseen started nowhere we know: it is asked about.
+    DownloadSource const source = m_recent.source_of(uri.text()).value_or(DownloadSource {});
+    std::string const hosted = hosted_origin();
+    switch (judge_download_start(source.document, source.referer, hosted)) {
+    case DownloadAsk::SaveWithoutAsking:
+        return answer_download_starting(args);
+    case DownloadAsk::AskFirst:
+        break;
+    }
+    DownloadPrompt prompt
+        = download_prompt(download_site_to_name(source.document, source.referer, hosted, to_utf8(uri.text())),
+            download_file_name(args));
+    // The download waits for the answer, asked from the message loop rather than inside the
+    // runtime's event.
+    ComPtr<ICoreWebView2Deferral> deferral;
+    if (FAILED(args->GetDeferral(deferral.put())) || !deferral)
+        return args->put_Cancel(TRUE);
+    auto waiting = ComPtr<ICoreWebView2DownloadStartingEventArgs>::retain(args);
+    if (!post_task([waiting, deferral, ask = m_ask, prompt = std::move(prompt)] {
+            answer_after_asking(waiting, deferral, ask, prompt);
+        })) {
+        args->put_Cancel(TRUE);
+        deferral->Complete();
+    }
+    return S_OK;
+}
+
+}

@@ -1,0 +1,78 @@
+// Where each download of a web view started, and what that means for it: the runtime's
+// DownloadStarting says nothing of the document that asked for the file, so the requests
+// that may become downloads (documents, and requests of no particular kind such as a link
+// with the download attribute) are noted as they go out, with the document the web view
+// showed then and the origin their Referer header names. When the download starts, the core
+// rule (judge_download_start(), shell/desktop/download_trust.h) decides from that note
+// whether it is saved at once or the user is asked first.
+#pragma once
+
+#include "shell/desktop/download_trust.h"
+#include "shell/win32/webview2_api.h"
+#include "shell/win32/webview2_com.h"
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orbelwick::win32 {
+
+// What was known when the request for a download went out.
+struct DownloadSource {
+    // The web view's top-level document (Source) at the time.
+    std::optional<std::string> document;
+    // The request's Referer header, if it had one.
+    std::optional<std::string> referer;
+};
+
+// Asks the user the prompt's question; true to save the file.
+using AskToDownload = std::function<bool(DownloadPrompt const&)>;
+
+// The question in a task dialog owned by `owner`: Download or Cancel (the default).
+bool ask_to_download_in_task_dialog(HWND owner, DownloadPrompt const& prompt);
+
+// The most recent requests of one web view, newest last; only as many as a burst of page
+// loads leaves.
+class RecentRequests {
+public:
+    void note(std::wstring const& uri, DownloadSource source);
+    // The source of the newest request of `uri` (its fragment aside), if it is still known.
+    std::optional<DownloadSource> source_of(std::wstring const& uri) const;
+
+private:
+    std::deque<std::pair<std::wstring, DownloadSource>> m_requests;
+};
+
+class DownloadStarts {
+public:
+    explicit DownloadStarts(AskToDownload ask);
+    ~DownloadStarts();
+    DownloadStarts(DownloadStarts const&) = delete;
+    DownloadStarts& operator=(DownloadStarts const&) = delete;
+
+    // From now on the requests of `webview` are noted and its downloads answered: saved at
+    // once where the core rule says so, otherwise only after the user agreed (asked from the
+    // message loop, the download waiting on a deferral). Runtimes without DownloadStarting
+    // keep their own download handling.
+    void attach(ComPtr<webview2::ICoreWebView2> webview);
+    void detach();
+
+private:
+    HRESULT on_request(
+        webview2::ICoreWebView2* sender, webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
+    HRESULT on_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args);
+
+    AskToDownload m_ask;
+    ComPtr<webview2::ICoreWebView2> m_webview;
+    ComPtr<webview2::ICoreWebView2_4> m_webview4;
+    std::optional<webview2::EventToken> m_request_token;
+    std::optional<webview2::EventToken> m_download_token;
+    RecentRequests m_recent;
+    std::shared_ptr<DownloadStarts*> m_self;
+};
+
+}
