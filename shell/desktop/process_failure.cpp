@@ -87,4 +87,21 @@ char const* process_failure_kind_name(ProcessFailureKind kind)
     return "unknown";
 }
 
+char const* process_recovery_name(ProcessRecovery recovery)
+{
+    switch (recovery) {
+    case ProcessRecovery::ReloadNow:
+        return "loading it again at once";
+    case ProcessRecovery::ShowPageThenReload:
+        return "stopped page shown, loading it again shortly";
+    case ProcessRecovery::ShowPageAndStop:
+        return "stopped page shown with its button, no automatic reload";
+    case ProcessRecovery::AskWaitOrReload:
+        return "asking whether to wait or reload";
+    case ProcessRecovery::CarryOn:
+        return "the engine recovers by itself";
+    }
+    return "";
+}
+
 }

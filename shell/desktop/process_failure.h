@@ -108,7 +108,8 @@ private:
     std::deque<Clock::time_point> m_failures;
 };
 
-// How a kind reads in the diagnostic log.
+// How a kind and a recovery read in the diagnostic log.
 char const* process_failure_kind_name(ProcessFailureKind kind);
+char const* process_recovery_name(ProcessRecovery recovery);
 
 }

@@ -37,23 +37,6 @@ char const* termination_reason_name(WebKitWebProcessTerminationReason reason)
     return "unknown reason";
 }
 
-char const* recovery_name(ProcessRecovery recovery)
-{
-    switch (recovery) {
-    case ProcessRecovery::ReloadNow:
-        return "loading it again at once";
-    case ProcessRecovery::ShowPageThenReload:
-        return "stopped page shown, loading it again shortly";
-    case ProcessRecovery::ShowPageAndStop:
-        return "stopped page shown with its button, no automatic reload";
-    case ProcessRecovery::AskWaitOrReload:
-        return "asking whether to wait or reload";
-    case ProcessRecovery::CarryOn:
-        return "nothing to do";
-    }
-    return "";
-}
-
 // One web view's process failures.
 class ProcessFailures {
 public:
@@ -120,7 +103,7 @@ private:
         g_log("orbelwick", G_LOG_LEVEL_DEBUG, "web process ended under %s (%s: %s, %u within %lld s): %s, %s",
             m_committed.empty() ? "no page" : m_committed.c_str(),
             process_failure_kind_name(ProcessFailureKind::PageProcessEnded), termination_reason_name(reason),
-            recent, static_cast<long long>(crash_loop_window.count()), recovery_name(plan.recovery),
+            recent, static_cast<long long>(crash_loop_window.count()), process_recovery_name(plan.recovery),
             plan.url.c_str());
         switch (plan.recovery) {
         case ProcessRecovery::ReloadNow:
@@ -232,7 +215,7 @@ private:
             = plan_for_process_failure(ProcessFailureKind::PageProcessUnresponsive, shown_page(), 0);
         g_log("orbelwick", G_LOG_LEVEL_DEBUG, "web process not responding under %s (%s for %lld s): %s",
             m_committed.c_str(), process_failure_kind_name(ProcessFailureKind::PageProcessUnresponsive),
-            static_cast<long long>(unresponsive_patience.count()), recovery_name(plan.recovery));
+            static_cast<long long>(unresponsive_patience.count()), process_recovery_name(plan.recovery));
 
         UiLanguage const language = system_ui_language();
         UiTexts const& texts = ui_texts(language);

@@ -73,23 +73,6 @@ char const* reason_text(ProcessFailedReason reason)
     return "unknown reason";
 }
 
-char const* recovery_text(ProcessRecovery recovery)
-{
-    switch (recovery) {
-    case ProcessRecovery::ReloadNow:
-        return "loading it again at once";
-    case ProcessRecovery::ShowPageThenReload:
-        return "stopped page shown, loading it again shortly";
-    case ProcessRecovery::ShowPageAndStop:
-        return "stopped page shown with its button, no automatic reload";
-    case ProcessRecovery::AskWaitOrReload:
-        return "asking whether to wait or reload";
-    case ProcessRecovery::CarryOn:
-        return "the runtime recovers by itself";
-    }
-    return "";
-}
-
 // A page that can be loaded again: a web page or a page of the app origin (not the data: and
 // about: documents of pages shown from a string).
 bool is_loadable(std::string const& url) { return web_origin_of(url) || app_origin_of_url(url); }
@@ -252,7 +235,7 @@ HRESULT ProcessFailures::on_process_failed(ICoreWebView2ProcessFailedEventArgs* 
     ProcessFailurePlan const plan = plan_for_process_failure(
         failure, ShownPage { m_last_url, m_setup.start_url, hosted_origin() }, recent);
     log("process failed under " + (m_last_url.empty() ? std::string("no page") : m_last_url) + " ("
-        + process_failure_kind_name(failure) + ": " + detail + "): " + recovery_text(plan.recovery)
+        + process_failure_kind_name(failure) + ": " + detail + "): " + process_recovery_name(plan.recovery)
         + (plan.recovery == ProcessRecovery::CarryOn ? "" : ", " + plan.url));
 
     switch (plan.web_view) {
