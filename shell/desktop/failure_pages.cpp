@@ -1,6 +1,8 @@
 #include "shell/desktop/failure_pages.h"
 
 #include "base/ascii_case.h"
+#include "content/app_origin.h"
+#include "shell/desktop/ui_text.h"
 
 #include <string>
 
@@ -55,6 +57,7 @@ constexpr Wording certificate_not_verified {
     "private.",
 };
 constexpr Wording try_again { "إعادة المحاولة", "Try again" };
+constexpr Wording retrying_by_itself { "سنعيد المحاولة تلقائيًا.", "Trying again automatically." };
 constexpr Wording trying_now { "تجري إعادة المحاولة الآن…", "Trying again now…" };
 constexpr Wording retries_stopped { "أُوقفت إعادة المحاولة التلقائية.", "Automatic retries are stopped." };
 constexpr Wording stop_retries { "إيقاف إعادة المحاولة التلقائية", "Stop automatic retries" };
@@ -248,6 +251,18 @@ std::string button(
         + bilingual("span", label, language, "span", " aria-hidden=\"true\"") + "</button>";
 }
 
+// The Try-again button of a page the program lost: it opens `url` again itself.
+std::string reopen_button(std::string_view url, UiLanguage language)
+{
+    std::string script = "location.href=" + js_string(url);
+    std::string attribute;
+    for (char c : escaped(script))
+        attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    return "<button type=\"button\" id=\"reopen\" class=\"button\" autofocus onclick=\""
+        + attribute + "\">" + bilingual("span", try_again, language, "span", " aria-hidden=\"true\"")
+        + "</button>";
+}
+
 // "in 8 s", "in 5 min": the wait before the next try, in both languages.
 Text wait_text(std::chrono::seconds wait)
 {
@@ -287,6 +302,9 @@ struct PageText {
     std::string_view address_shown {};
     // Where Try again goes; no button unless it is a web address.
     std::string_view try_again_url {};
+    // A page the program lost rather than a failed load: Try again opens it again by itself
+    // (a web page or a page of the app origin), with no help from the shell.
+    std::string_view reopen_url {};
     // The status line and the stop/start button, for pages that are tried again by themselves.
     std::optional<RetryStatus> automatic_retries {};
 };
@@ -307,6 +325,8 @@ std::string page_html(PageText const& text, UiLanguage language)
     std::string actions;
     if (is_web_url(text.try_again_url))
         actions += button(try_again_id, "button", try_again, language, true);
+    if (!text.reopen_url.empty())
+        actions += reopen_button(text.reopen_url, language);
     if (text.automatic_retries)
         actions += button(automatic_retries_id, "button quiet", toggle_label(*text.automatic_retries),
             language, actions.empty());

@@ -40,6 +40,12 @@ struct RetryStatus {
 std::string unreachable_page_html(FailureReason reason, FailedPage page, AutomaticRetry retry,
     std::string_view failed_url, UiLanguage language, RetryStatus status = {});
 
+// The page for a page whose process ended ("the page stopped unexpectedly"): a line saying that
+// the program loads it again by itself when `retry` says so, or that it stopped too often to
+// be, and the Try-again button that opens `page_url` (a web page or a page of the app origin; left out
+// for anything else).
+std::string page_stopped_html(AutomaticRetry retry, std::string_view page_url, UiLanguage language);
+
 // The page for a load whose certificate did not verify: what happened, the failed URL as
 // text, and the Try-again button, which verifies the certificate anew.
 std::string certificate_page_html(std::string_view failed_url, UiLanguage language);

@@ -83,6 +83,11 @@ constexpr UiTexts english {
     .find_no_matches = "No matches",
     .find_one_match = "1 match",
     .find_matches = "Matches: ",
+    .page_stopped = "The page stopped unexpectedly.",
+    .page_stopped_repeatedly = "It stopped several times in a short while, so it is not loaded again by itself.",
+    .page_unresponsive_question = "This page is not responding.",
+    .page_unresponsive_detail = "You can wait for it to respond, or reload it.",
+    .wait = "Wait",
 };
 
 constexpr UiTexts arabic {
@@ -161,6 +166,11 @@ constexpr UiTexts arabic {
     .find_no_matches = "لا توجد نتائج",
     .find_one_match = "نتيجة واحدة",
     .find_matches = "عدد النتائج: ",
+    .page_stopped = "توقّفت الصفحة بشكل غير متوقّع.",
+    .page_stopped_repeatedly = "توقّفت عدة مرات خلال وقت قصير، لذا لن يُعاد تحميلها تلقائيًا.",
+    .page_unresponsive_question = "هذه الصفحة لا تستجيب.",
+    .page_unresponsive_detail = "يمكنك انتظار استجابتها أو إعادة تحميلها.",
+    .wait = "انتظار",
 };
 // clang-format on
 

@@ -113,6 +113,13 @@ struct UiTexts {
     std::string_view find_one_match;
     // Followed by the number of matches: "Matches: 12".
     std::string_view find_matches;
+    // The page's process ended ("the page stopped" page), and ended again and again.
+    std::string_view page_stopped;
+    std::string_view page_stopped_repeatedly;
+    // Asked when a page stops answering: wait for it, or load it again (`reload`).
+    std::string_view page_unresponsive_question;
+    std::string_view page_unresponsive_detail;
+    std::string_view wait;
 };
 
 UiTexts const& ui_texts(UiLanguage language);

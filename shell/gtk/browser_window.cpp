@@ -13,6 +13,7 @@
 #include "shell/gtk/page_focus.h"
 #include "shell/gtk/page_print.h"
 #include "shell/gtk/site_bar.h"
+#include "shell/gtk/process_failures.h"
 #include "shell/gtk/window_keys.h"
 #include "shell/gtk/window_state.h"
 
@@ -163,6 +164,7 @@ Result<void> BrowserWindow::build(std::string const& start_url)
     g_signal_connect(m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), this);
     recover_failed_loads(m_web_view);
+    recover_process_failures(m_web_view, start_url);
 
     apply_window_settings();
     hold_loading_backdrop(m_window, m_web_view, m_record);

@@ -165,6 +165,36 @@ enum class NavigationKind : int {
     NewDocument = 2,
 };
 
+// COREWEBVIEW2_PROCESS_FAILED_KIND: which process of the runtime failed, and how.
+enum class ProcessFailedKind : int {
+    // The web view is closed with it; the host makes a new one in a new environment.
+    BrowserProcessExited = 0,
+    // The main frame's renderer (and every frame it rendered); the runtime shows its error
+    // page until the host reloads.
+    RenderProcessExited = 1,
+    // The main frame's renderer has stopped answering; raised every few seconds until it answers.
+    RenderProcessUnresponsive = 2,
+    // A renderer of frames only; the top-level document stands.
+    FrameRenderProcessExited = 3,
+    UtilityProcessExited = 4,
+    SandboxHelperProcessExited = 5,
+    GpuProcessExited = 6,
+    PpapiPluginProcessExited = 7,
+    PpapiBrokerProcessExited = 8,
+    UnknownProcessExited = 9,
+};
+
+// COREWEBVIEW2_PROCESS_FAILED_REASON: why (ICoreWebView2ProcessFailedEventArgs2).
+enum class ProcessFailedReason : int {
+    Unexpected = 0,
+    Unresponsive = 1,
+    Terminated = 2,
+    Crashed = 3,
+    LaunchFailed = 4,
+    OutOfMemory = 5,
+    ProfileDeleted = 6,
+};
+
 #define ORBELWICK_WEBVIEW2_SLOT(name)                                                                        \
     virtual HRESULT STDMETHODCALLTYPE name(void*, void*) { return E_NOTIMPL; }
 
@@ -405,6 +435,18 @@ struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
 };
 
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) = 0;
+};
+
+// From runtime 1.0.818.41: the reason, the exit code and the runtime's name for the process.
+struct ICoreWebView2ProcessFailedEventArgs2 : ICoreWebView2ProcessFailedEventArgs {
+    virtual HRESULT STDMETHODCALLTYPE get_Reason(ProcessFailedReason* reason) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ExitCode(int* exit_code) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessDescription(LPWSTR* description) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_FrameInfosForFailedProcess)
+};
+
 struct ICoreWebView2PermissionRequestedEventArgs : IUnknown {
     // The origin of the content that asks.
     virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
@@ -553,6 +595,10 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
         ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args)
         = 0;
 };
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args)
+        = 0;
+};
 struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(
         ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args)
@@ -652,8 +698,11 @@ struct ICoreWebView2 : IUnknown {
         ICoreWebView2PermissionRequestedEventHandler* handler, EventToken* token)
         = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(add_ProcessFailed)
-    ORBELWICK_WEBVIEW2_SLOT(remove_ProcessFailed)
+    // A process of the runtime failed (see ProcessFailedKind).
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(
+        ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR javascript, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler)
         = 0;
@@ -981,6 +1030,12 @@ inline constexpr GUID iid_custom_item_selected_handler
     = { 0x49e1d0bc, 0xfe9e, 0x4481, { 0xb7, 0xc2, 0x32, 0x32, 0x4a, 0xa2, 0x19, 0x98 } };
 inline constexpr GUID iid_window_close_requested_handler
     = { 0x5c19e9e0, 0x092f, 0x486b, { 0xaf, 0xfa, 0xca, 0x82, 0x31, 0x91, 0x30, 0x39 } };
+inline constexpr GUID iid_process_failed_handler
+    = { 0x79e0aea4, 0x990b, 0x42d9, { 0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1 } };
+inline constexpr GUID iid_process_failed_args
+    = { 0x8155a9a4, 0x1474, 0x4a86, { 0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca } };
+inline constexpr GUID iid_process_failed_args2
+    = { 0x4dab9422, 0x46fa, 0x4c3e, { 0xa5, 0xd2, 0x41, 0xd2, 0x07, 0x1d, 0x36, 0x80 } };
 
 // The options' target compatible version: the runtime that has the interfaces up to
 // ICoreWebView2_14 (SDK 1.0.1245.22, runtime 101.0.1210.39). The later ones declared here

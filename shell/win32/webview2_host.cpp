@@ -62,6 +62,17 @@ WebView2Host::WebView2Host(HWND parent, WindowRecord const& record, WebView2Setu
     , m_loading_backdrop(loading_backdrop_for(record), m_setup.end_loading_backdrop)
     , m_download_starts(
           [parent](DownloadPrompt const& prompt) { return ask_to_download_in_task_dialog(parent, prompt); })
+    , m_process_failures(ProcessFailureSetup {
+          .app_origin = m_setup.app_origin,
+          .start_url = m_setup.start_url,
+          .window = parent,
+          .program_name = m_setup.program_name,
+          .renew_web_view =
+              [self = std::weak_ptr<WebView2Host*>(m_self)](ProcessFailurePlan plan) {
+                  if (auto alive = self.lock())
+                      (*alive)->renew_after_browser_exit(std::move(plan));
+              },
+      })
 {
 }
 
@@ -102,6 +113,17 @@ void WebView2Host::close()
     if (m_state == State::Closed)
         return;
     m_state = State::Closed;
+    m_process_failures.detach();
+    m_recovery.reset();
+    m_renewal_timer.stop();
+    if (m_request)
+        m_request->refuse();
+    m_request.reset();
+    release_web_view(true);
+}
+
+void WebView2Host::release_web_view(bool close_controller)
+{
     m_certificate_errors.detach();
     m_failed_loads.detach();
     m_download_starts.detach();
@@ -114,18 +136,55 @@ void WebView2Host::close()
     m_load_progress.reset();
     for (auto& detach : std::exchange(m_detach, {}))
         detach();
-    if (m_request)
-        m_request->refuse();
-    m_request.reset();
     m_webview.reset();
-    if (m_controller)
+    if (m_controller && close_controller)
         m_controller->Close();
     m_controller.reset();
     m_environment.reset();
 }
 
+void WebView2Host::renew_after_browser_exit(ProcessFailurePlan plan)
+{
+    if (m_state != State::Up)
+        return;
+    // The handlers' removal fails on a closed web view, as documented, and changes nothing;
+    // the controller is not closed again.
+    ComPtr<ICoreWebView2Environment> dead = m_environment;
+    release_web_view(false);
+    m_state = State::Creating;
+    m_recovery = std::move(plan);
+    m_renewal_schedule.reset();
+    acquire_new_environment(std::move(dead));
+}
+
+void WebView2Host::acquire_new_environment(ComPtr<ICoreWebView2Environment> dead)
+{
+    m_controller_retried = false;
+    std::weak_ptr<WebView2Host*> self = m_self;
+    m_setup.environment.replace(dead, [self](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
+        if (auto alive = self.lock())
+            (*alive)->on_environment(result, std::move(environment));
+    });
+}
+
 void WebView2Host::fail(std::string const& error)
 {
+    if (m_state == State::Creating && m_recovery) {
+        // A web view made anew after the browser process exited: the window stays, and the
+        // web view is tried again after growing waits.
+        std::chrono::seconds const wait = m_renewal_schedule.next_wait();
+        OutputDebugStringW(to_wide("orbelwick: making the web view anew failed (" + error + "), next try in "
+            + std::to_string(wait.count()) + " s\n")
+                               .c_str());
+        ComPtr<ICoreWebView2Environment> dead = m_environment;
+        release_web_view(true);
+        std::weak_ptr<WebView2Host*> self = m_self;
+        m_renewal_timer.start(wait, [self, dead] {
+            if (auto alive = self.lock(); alive && (*alive)->m_state == State::Creating)
+                (*alive)->acquire_new_environment(dead);
+        });
+        return;
+    }
     // Only while the web view is being made: afterwards it is up (or gone) and a late
     // report changes nothing.
     if (m_state != State::Creating)
@@ -250,6 +309,10 @@ void WebView2Host::on_script_added(HRESULT result)
         m_request.reset();
         return;
     }
+    if (m_recovery) {
+        m_process_failures.carry_out(*std::exchange(m_recovery, std::nullopt));
+        return;
+    }
     std::wstring const start = to_wide(m_setup.start_url);
     m_webview->Navigate(start.c_str());
 }
@@ -360,6 +423,7 @@ void WebView2Host::attach_handlers()
     m_accelerators.attach(
         m_controller, ShortcutPermissions { .zoom = m_record.zoom_hotkeys_enabled }, perform);
     m_failed_loads.attach(webview);
+    m_process_failures.attach(webview);
 }
 
 void WebView2Host::apply_settings()
@@ -478,7 +542,7 @@ void WebView2Host::reload()
     if (!m_webview || m_state != State::Up)
         return;
     // The "can't reach" page has no address of its own: its reload opens the failed one.
-    if (!m_failed_loads.reload())
+    if (!m_failed_loads.reload() && !m_process_failures.reload())
         m_webview->Reload();
 }
 

@@ -14,6 +14,8 @@
 #include "settings/window_record.h"
 #include "shell/win32/load_progress_window.h"
 #include "shell/win32/site_bar_window.h"
+#include "shell/desktop/retry_schedule.h"
+#include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_accelerators.h"
 #include "shell/win32/webview2_app_origin.h"
 #include "shell/win32/webview2_certificate_errors.h"
@@ -26,6 +28,7 @@
 #include "shell/win32/webview2_loading_backdrop.h"
 #include "shell/win32/webview2_navigation_guard.h"
 #include "shell/win32/webview2_new_windows.h"
+#include "shell/win32/webview2_process_failure.h"
 #include "shell/win32/webview2_script_dialogs.h"
 #include "shell/win32/webview2_shared_environment.h"
 
@@ -146,6 +149,13 @@ private:
     HRESULT serve(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
     HRESULT receive(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
     void fail(std::string const& error);
+    // Lets go of the web view, its controller and environment and every handler; closes the
+    // controller unless the runtime has closed it already.
+    void release_web_view(bool close_controller);
+    // The runtime closed the web view (its browser process exited): a new one is made in a
+    // new environment, in this window, and then carries out `plan`.
+    void renew_after_browser_exit(ProcessFailurePlan plan);
+    void acquire_new_environment(ComPtr<webview2::ICoreWebView2Environment> dead);
 
     HWND m_parent;
     WindowRecord m_record;
@@ -175,6 +185,12 @@ private:
     // Over the page once it is up: the bar naming another site, the progress of a slow load.
     std::unique_ptr<SiteBarWindow> m_site_bar;
     std::unique_ptr<LoadProgressWindow> m_load_progress;
+    ProcessFailures m_process_failures;
+    // While a web view is made anew after the browser process exited: what it then does, and
+    // the waits between tries should making it fail.
+    std::optional<ProcessFailurePlan> m_recovery;
+    RetrySchedule m_renewal_schedule;
+    UiTimer m_renewal_timer;
     // Undo for every handler added to the web view.
     std::vector<std::function<void()>> m_detach;
 };

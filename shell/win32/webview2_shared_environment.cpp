@@ -63,6 +63,13 @@ void SharedEnvironment::acquire(bool renew, Ready ready)
         start();
 }
 
+void SharedEnvironment::replace(ComPtr<webview2::ICoreWebView2Environment> const& dead, Ready ready)
+{
+    if (m_environment && m_environment.get() == dead.get())
+        m_environment.reset();
+    acquire(false, std::move(ready));
+}
+
 void SharedEnvironment::start()
 {
     m_creating = true;

@@ -43,6 +43,12 @@ public:
     // `ready`. Needs admit() first.
     void acquire(bool renew, Ready ready);
 
+    // The browser process of `dead` has exited and the runtime has closed its web views: hands
+    // `ready` an environment with a new browser process, making it first unless another web
+    // view of the run has asked for it already (the run's environment is dropped only while
+    // it is still `dead`).
+    void replace(ComPtr<webview2::ICoreWebView2Environment> const& dead, Ready ready);
+
 private:
     void start();
     void attempt();

@@ -16,8 +16,10 @@ at start-up (the bridge script refused, the data folder in use) end with status 
 As a desktop program: the window shows the loading screen's colour until the first site
 page, takes its keys (reload, print, history, close) from the runtime, shows its own context
 menu and its own dialogs (in Arabic for an Arabic user), and asks the page before it closes:
-"Stay" keeps it, "Leave" and a page that never answers end with status 0. Screenshots go to
-the artifacts folder.
+"Stay" keeps it, "Leave" and a page that never answers end with status 0. When the runtime's
+processes fail, the page comes back by itself, a crash loop ends on the program's own page, and a
+browser process that exits is replaced by a new environment and web view in the same window.
+Screenshots go to the artifacts folder.
 
     webview2_test.py <Orbelwick.exe> <test runtime DLL> <start page index.html> <hosted host>
                      [<artifacts folder>]
@@ -1254,6 +1256,113 @@ class TestRuntimeExports(unittest.TestCase):
         self.assertNotIn("WebView2Loader".encode("utf-16-le"), data)
         self.assertNotIn(b"WebView2Loader", data)
         self.assertIn(b"CreateWebViewEnvironmentWithOptionsInternal", data)
+
+
+class ProcessFailures(unittest.TestCase):
+    """The runtime's processes fail under the hosted login. The page's renderer exits three times
+    in a row: the page is loaded again at once, then after the program's "the page stopped"
+    page, then that page stays with its button. The browser process exits: the runtime closes
+    the web view, and the program makes a new environment and web view in the same window that
+    show the page again with the same bridge key and size, calls nothing of the dead one's
+    beyond removing its handlers, and ends with 0. GPU, utility and frame renderer exits change
+    nothing."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.loop = run_program([
+            f"network {HOSTED}/login http:200",
+            f"location {HOSTED}/login",
+            "until loaded 1",
+            "process-failed render crashed",
+            "until loaded 2",
+            "process-failed render out-of-memory",
+            "until loaded 3",
+            "process-failed render terminated",
+            # Longer than the pause before an automatic reload.
+            "pause 7000",
+            "close",
+        ])
+        # Read now: the next run clears the runtime's folder.
+        cls.loop_pages = cls.pages_shown(cls.loop)
+        cls.renewal = run_program([
+            f"network {HOSTED}/login http:200",
+            f"location {HOSTED}/login",
+            "until loaded 1",
+            "process-failed gpu",
+            "process-failed utility",
+            "process-failed frame-render",
+            "pause 300",
+            "process-failed browser",
+            # From here on in the new web view, once its first page is there.
+            f"call {APP_PAGE} plugin:app|name",
+            f"call {APP_PAGE} plugin:webview|webview_size",
+            # A second failure within two minutes: the page, then the reload.
+            "process-failed render crashed",
+            "until loaded 2",
+            "pause 300",
+            "close",
+        ])
+        cls.renewal_pages = cls.pages_shown(cls.renewal)
+
+    @staticmethod
+    def values(run, name):
+        return [value for key, value in run[2] if key == name]
+
+    @classmethod
+    def pages_shown(cls, run):
+        """The pages the program showed from a string, in order."""
+        count = len(cls.values(run, "navigate_to_string"))
+        return [(run[3] / f"string-page-{n}.html").read_text(encoding="utf-8") for n in range(1, count + 1)]
+
+    @classmethod
+    def pages_opened(cls, run):
+        """The pages the program navigated to, but for the close request's own navigation."""
+        return [url for url in cls.values(run, "navigate") if url != f"{APP_ORIGIN}/closing"]
+
+    def test_the_program_ends_with_0(self):
+        for status, stderr, _, _ in (self.loop, self.renewal):
+            self.assertEqual(status, 0, stderr)
+            self.assertEqual(stderr, b"")
+
+    def test_a_crash_loop_ends_on_our_page_with_its_button(self):
+        login = f"{HOSTED}/login"
+        self.assertEqual(self.values(self.loop, "process_failed"), ["1", "1", "1"])
+        self.assertEqual(self.values(self.loop, "error_page"), [login] * 3)
+        # Once at once, once after our page; never after the third.
+        self.assertEqual(self.pages_opened(self.loop), [APP_PAGE, login, login])
+        self.assertEqual(self.values(self.loop, "loaded").count(f"{login} 200 scripts=1"), 3)
+        self.assertEqual(len(self.loop_pages), 2)
+        reloading, stopped = self.loop_pages
+        for page in (reloading, stopped):
+            self.assertIn('<html lang="ar" dir="rtl">', page)
+            self.assertIn("توقّفت الصفحة بشكل غير متوقّع", page)
+            self.assertIn("The page stopped unexpectedly.", page)
+            self.assertIn("إعادة المحاولة", page)
+            self.assertIn(f'href="{login}"', page)
+        self.assertIn("Trying again automatically.", reloading)
+        self.assertNotIn("Trying again automatically.", stopped)
+        self.assertIn("It stopped several times", stopped)
+
+    def test_after_the_browser_process_exits_a_new_environment_and_web_view_show_the_page(self):
+        login = f"{HOSTED}/login"
+        self.assertEqual(self.values(self.renewal, "environment_attempt"), ["1", "2"])
+        self.assertEqual(self.values(self.renewal, "controller_result"), ["ok", "ok"])
+        self.assertIn("closed by the runtime", self.values(self.renewal, "controller"))
+        # GPU (6), utility (4) and frame renderer (3) change nothing; the browser process (0)
+        # closes the web view; the new one's renderer (1) fails once.
+        self.assertEqual(self.values(self.renewal, "process_failed"), ["6", "4", "3", "0", "1"])
+        self.assertEqual(self.pages_opened(self.renewal), [APP_PAGE, login, login])
+        self.assertEqual(len(self.renewal_pages), 1)
+        self.assertIn("Trying again automatically.", self.renewal_pages[0])
+        # The new web view has the window's bridge (the same key) and size.
+        payloads = [m["payload"] for m in answers_of(self.renewal[2]) if m.get("kind") == "answer" and m["ok"]]
+        self.assertIn("Orbelwick", payloads)
+        self.assertIn({"width": 800, "height": 600}, payloads)
+        self.assertEqual(self.values(self.renewal, "visible"), ["1", "1"])
+
+    def test_nothing_is_called_on_a_closed_web_view(self):
+        for run in (self.loop, self.renewal):
+            self.assertEqual(self.values(run, "closed_call"), [])
 
 
 if __name__ == "__main__":

@@ -55,6 +55,13 @@
 //    mouse buttons go back and forward without asking the host;
 //  - DefaultBackgroundColor (ICoreWebView2Controller2) takes opaque colours or full
 //    transparency only, and is what the web view shows where its page paints nothing.
+//  - ProcessFailed reports a failed process with its kind, reason and exit code
+//    (ICoreWebView2ProcessFailedEventArgs2); when the main frame's renderer exits the page is
+//    gone and the runtime shows its error page until the host reloads; when the browser
+//    process exits, every web view of its environment raises ProcessFailed and moves to the
+//    Closed state: after Close (the host's or the runtime's) the web view raises no events and
+//    its methods fail with HRESULT_FROM_WIN32(ERROR_INVALID_STATE), and an environment whose
+//    browser process has exited makes no more web views.
 //
 // Everything it is handed goes to "record.txt" beside this DLL, one "name<TAB>value" line
 // per fact (values with "\\", "\n", "\r" and "\t" escaped); the body of the first page's
@@ -128,6 +135,12 @@
 //   option runtime-before-115        a runtime from 101 to 114: a navigation goes on as soon
 //                                    as the leave prompt's handlers return, whatever the
 //                                    user answers later
+//   process-failed <kind> [reason]   ProcessFailed of a kind: browser, render, unresponsive,
+//                                    frame-render, gpu, utility, sandbox-helper (reason one of
+//                                    unexpected, terminated, crashed, out-of-memory; crashed
+//                                    unless told); "browser" closes every web view of the
+//                                    environment, and the steps that follow run in the first web
+//                                    view made afterwards, from its first page on
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 
@@ -1243,6 +1256,65 @@ std::vector<std::pair<std::wstring, std::wstring>> runtime_menu(std::string cons
         { L"webCapture", L"Web capt&ure" }, { L"", L"" }, { L"inspectElement", L"I&nspect" } };
 }
 
+// ProcessFailed's arguments, with the reason, exit code and description of
+// ICoreWebView2ProcessFailedEventArgs2 (exit code 1 for the browser process, STILL_ACTIVE for an
+// unresponsive renderer, as documented).
+class ProcessFailedArgs final : public Object<ICoreWebView2ProcessFailedEventArgs2> {
+public:
+    ProcessFailedArgs(
+        ProcessFailedKind kind, ProcessFailedReason reason, int exit_code, std::wstring description)
+        : Object(iid_process_failed_args2)
+        , m_kind(kind)
+        , m_reason(reason)
+        , m_exit_code(exit_code)
+        , m_description(std::move(description))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (IsEqualGUID(iid, iid_process_failed_args)) {
+            *object = static_cast<ICoreWebView2ProcessFailedEventArgs2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return ComObject::QueryInterface(iid, object);
+    }
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) override
+    {
+        if (!kind)
+            return E_POINTER;
+        *kind = m_kind;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Reason(ProcessFailedReason* reason) override
+    {
+        if (!reason)
+            return E_POINTER;
+        *reason = m_reason;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ExitCode(int* exit_code) override
+    {
+        if (!exit_code)
+            return E_POINTER;
+        *exit_code = m_exit_code;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ProcessDescription(LPWSTR* description) override
+    {
+        if (!description)
+            return E_POINTER;
+        *description = task_mem_copy(m_description);
+        return S_OK;
+    }
+
+private:
+    ProcessFailedKind m_kind;
+    ProcessFailedReason m_reason;
+    int m_exit_code;
+    std::wstring m_description;
+};
+
 class Environment;
 // How a download of the scenario ends: interrupted after `bytes` of its body, for `reason`.
 struct DownloadInterruption {
@@ -1333,6 +1405,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override
     {
+        if (m_closed)
+            return refused_when_closed("Navigate");
         if (!uri)
             return E_INVALIDARG;
         record(m_label + "navigate", utf8(uri));
@@ -1345,6 +1419,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override
     {
+        if (m_closed)
+            return refused_when_closed("NavigateToString");
         if (!html)
             return E_INVALIDARG;
         std::string const text = utf8(html);
@@ -1401,6 +1477,18 @@ public:
     {
         return m_permission_requested.add(handler, token, m_next_token);
     }
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(
+        ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token) override
+    {
+        if (m_closed)
+            return refused_when_closed("add_ProcessFailed");
+        return m_process_failed.add(handler, token, m_next_token);
+    }
+    // Removing a handler that Close has released already changes nothing.
+    HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override
+    {
+        return m_process_failed.remove(token);
+    }
     HRESULT STDMETHODCALLTYPE remove_PermissionRequested(EventToken token) override
     {
         return m_permission_requested.remove(token);
@@ -1408,6 +1496,8 @@ public:
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR javascript,
         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override
     {
+        if (m_closed)
+            return refused_when_closed("AddScriptToExecuteOnDocumentCreated");
         if (!javascript)
             return E_INVALIDARG;
         std::wstring const script = javascript;
@@ -1427,6 +1517,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override
     {
+        if (m_closed)
+            return refused_when_closed("PostWebMessageAsJson");
         record(m_label + "answer", utf8(json));
         return S_OK;
     }
@@ -1450,6 +1542,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override
     {
+        if (m_closed)
+            return refused_when_closed("OpenDevToolsWindow");
         record("open_devtools", "");
         return S_OK;
     }
@@ -1531,6 +1625,8 @@ public:
     HRESULT STDMETHODCALLTYPE ExecuteScript(
         LPCWSTR javascript, ICoreWebView2ExecuteScriptCompletedHandler* handler) override
     {
+        if (m_closed)
+            return refused_when_closed("ExecuteScript");
         if (!javascript)
             return E_INVALIDARG;
         record("execute_script", utf8(javascript));
@@ -1543,6 +1639,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Reload() override
     {
+        if (m_closed)
+            return refused_when_closed("Reload");
         record("reload", utf8(m_source));
         std::wstring const target = m_source;
         ComPtr<WebView> self = keep(this);
@@ -1554,6 +1652,8 @@ public:
     HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(LPCWSTR method, LPCWSTR parameters,
         ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) override
     {
+        if (m_closed)
+            return refused_when_closed("CallDevToolsProtocolMethod");
         if (!method || !parameters)
             return E_INVALIDARG;
         std::string const name = utf8(method);
@@ -1593,6 +1693,8 @@ public:
     // Documented to do nothing where there is no entry that way.
     HRESULT STDMETHODCALLTYPE GoBack() override
     {
+        if (m_closed)
+            return refused_when_closed("GoBack");
         ComPtr<WebView> self = keep(this);
         later([self] {
             if (self->m_history_index > 0)
@@ -1602,6 +1704,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GoForward() override
     {
+        if (m_closed)
+            return refused_when_closed("GoForward");
         ComPtr<WebView> self = keep(this);
         later([self] {
             if (self->m_history_index + 1 < self->m_history.size())
@@ -1611,16 +1715,49 @@ public:
     }
     HRESULT STDMETHODCALLTYPE ShowPrintUI(PrintDialogKind kind) override
     {
+        if (m_closed)
+            return refused_when_closed("ShowPrintUI");
         if (kind != PrintDialogKind::Browser && kind != PrintDialogKind::System)
             return E_INVALIDARG;
         record("print_dialog", kind == PrintDialogKind::Browser ? "browser" : "system");
         return S_OK;
     }
 
+    // Documented: after Close, the web view's methods fail. Recorded, so that a test sees a
+    // host that still calls into a closed web view.
+    HRESULT refused_when_closed(char const* method)
+    {
+        record("closed_call", m_label + method);
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+
+    // ProcessFailed of `kind`. A main-frame renderer that exits takes the page with it: the
+    // runtime shows its error page (a new document) until the host reloads.
+    void process_failed(
+        ProcessFailedKind kind, ProcessFailedReason reason, int exit_code, std::wstring description)
+    {
+        if (m_closed)
+            return;
+        record(m_label + "process_failed", std::to_string(static_cast<int>(kind)));
+        auto args = ComPtr<ProcessFailedArgs>::adopt(
+            new ProcessFailedArgs(kind, reason, exit_code, std::move(description)));
+        m_process_failed.raise(this, args.get());
+        if (kind == ProcessFailedKind::RenderProcessExited && !m_closed) {
+            m_leave_handler.clear();
+            auto loading = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs(true, ++m_navigation));
+            m_content_loading.raise(this, loading.get());
+            record(m_label + "error_page", utf8(m_source));
+        }
+    }
+
+    // The steps not run yet, taken away (the web view that runs them is going).
+    std::deque<std::string> take_steps() { return std::exchange(m_steps, {}); }
+
     // The controller closed: no more events.
     void close()
     {
         m_closed = true;
+        m_process_failed.handlers.clear();
         m_navigation_completed.handlers.clear();
         m_navigation_starting.handlers.clear();
         m_frame_navigation_starting.handlers.clear();
@@ -2060,6 +2197,7 @@ private:
     UINT64 m_navigation { 0 };
     std::int64_t m_next_token { 0 };
     Handlers<ICoreWebView2NavigationCompletedEventHandler> m_navigation_completed;
+    Handlers<ICoreWebView2ProcessFailedEventHandler> m_process_failed;
     Handlers<ICoreWebView2NavigationStartingEventHandler> m_navigation_starting;
     Handlers<ICoreWebView2NavigationStartingEventHandler> m_frame_navigation_starting;
     Handlers<ICoreWebView2ContentLoadingEventHandler> m_content_loading;
@@ -2465,6 +2603,14 @@ KeptCompletions& kept_completions()
 
 LRESULT CALLBACK webview_window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
+class Controller;
+
+std::set<Controller*>& live_controllers()
+{
+    static std::set<Controller*> controllers;
+    return controllers;
+}
+
 class Controller final : public Object<ICoreWebView2Controller2> {
 public:
     Controller(Environment* environment, HWND parent)
@@ -2484,12 +2630,14 @@ public:
         m_child = CreateWindowExW(0, MAKEINTATOM(window_class), L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1,
             parent, nullptr, this_module(), nullptr);
         SetWindowLongPtrW(m_child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        live_controllers().insert(this);
         auto target = ComPtr<IDropTarget>::adopt(new RuntimeDropTarget());
         record("runtime_drop_target",
             SUCCEEDED(RegisterDragDrop(m_child, target.get())) ? "registered" : "failed");
     }
     ~Controller() override
     {
+        live_controllers().erase(this);
         if (IsWindow(m_child))
             SetWindowLongPtrW(m_child, GWLP_USERDATA, 0);
     }
@@ -2614,11 +2762,15 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override
     {
+        if (m_closed)
+            return refused_when_closed("put_IsVisible");
         record("visible", visible ? "1" : "0");
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override
     {
+        if (m_closed)
+            return refused_when_closed("put_Bounds");
         m_bounds = bounds;
         MoveWindow(
             m_child, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
@@ -2635,7 +2787,12 @@ public:
         SetFocus(m_child);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override
+    {
+        if (m_closed)
+            return refused_when_closed("NotifyParentWindowPositionChanged");
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Close() override
     {
         if (m_closed)
@@ -2653,9 +2810,32 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override
     {
+        if (m_closed)
+            return refused_when_closed("get_CoreWebView2");
         m_webview->AddRef();
         *webview = m_webview.get();
         return S_OK;
+    }
+
+    Environment* environment() const { return m_webview->environment(); }
+    bool closed() const { return m_closed; }
+
+    // The browser process exited: the web view raises ProcessFailed and moves to the Closed
+    // state by itself; its window went with the process.
+    void browser_exited()
+    {
+        if (m_closed)
+            return;
+        m_webview->process_failed(
+            ProcessFailedKind::BrowserProcessExited, ProcessFailedReason::Unexpected, 1, L"");
+        m_closed = true;
+        record("controller", "closed by the runtime");
+        m_webview->close();
+        if (IsWindow(m_child)) {
+            RevokeDragDrop(m_child);
+            SetWindowLongPtrW(m_child, GWLP_USERDATA, 0);
+            DestroyWindow(m_child);
+        }
     }
 
     // A web view that was never handed out: its window goes without a trace.
@@ -2678,6 +2858,12 @@ public:
     }
 
 private:
+    HRESULT refused_when_closed(char const* method)
+    {
+        record("closed_call", std::string("controller ") + method);
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+
     HWND m_parent;
     HWND m_child { nullptr };
     RECT m_bounds {};
@@ -2761,6 +2947,11 @@ public:
     {
         if (!IsWindow(parent) || !handler)
             return E_INVALIDARG;
+        // Its browser process is gone: it makes no more web views.
+        if (m_browser_exited) {
+            record("closed_call", "environment CreateCoreWebView2Controller");
+            return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+        }
         auto kept = keep(handler);
         kept_completions().controller = kept;
         record("controller_attempt", std::to_string(++controller_attempts()));
@@ -2808,9 +2999,24 @@ public:
         return attempts;
     }
 
+    // The browser process exits: every web view made in this environment fails with it, and
+    // the data folder is free for a new browser process.
+    void browser_exited()
+    {
+        if (m_browser_exited)
+            return;
+        m_browser_exited = true;
+        running_browsers().erase(m_user_data_folder);
+        for (Controller* controller : std::set(live_controllers())) {
+            if (controller->environment() == this)
+                controller->browser_exited();
+        }
+    }
+
 private:
     std::wstring m_user_data_folder;
     std::wstring m_arguments;
+    bool m_browser_exited { false };
 };
 
 void WebView::raise_certificate_error(std::wstring const& uri)
@@ -3082,6 +3288,36 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
             environment->Invoke(E_FAIL, nullptr);
         if (auto controller = kept_completions().controller)
             controller->Invoke(E_FAIL, nullptr);
+    } else if (verb == "process-failed") {
+        static std::map<std::string, ProcessFailedKind> const kinds {
+            { "browser", ProcessFailedKind::BrowserProcessExited },
+            { "render", ProcessFailedKind::RenderProcessExited },
+            { "unresponsive", ProcessFailedKind::RenderProcessUnresponsive },
+            { "frame-render", ProcessFailedKind::FrameRenderProcessExited },
+            { "utility", ProcessFailedKind::UtilityProcessExited },
+            { "sandbox-helper", ProcessFailedKind::SandboxHelperProcessExited },
+            { "gpu", ProcessFailedKind::GpuProcessExited },
+        };
+        static std::map<std::string, ProcessFailedReason> const reasons {
+            { "unexpected", ProcessFailedReason::Unexpected },
+            { "terminated", ProcessFailedReason::Terminated },
+            { "crashed", ProcessFailedReason::Crashed },
+            { "out-of-memory", ProcessFailedReason::OutOfMemory },
+        };
+        auto const kind = kinds.find(one);
+        if (kind == kinds.end())
+            return;
+        if (kind->second == ProcessFailedKind::BrowserProcessExited) {
+            // The rest of the scenario goes on in the first web view made afterwards.
+            scenario().steps = take_steps();
+            m_environment->browser_exited();
+            return;
+        }
+        auto const reason = reasons.find(two.empty() ? "crashed" : two);
+        if (kind->second == ProcessFailedKind::RenderProcessUnresponsive)
+            return process_failed(kind->second, ProcessFailedReason::Unresponsive, STILL_ACTIVE, L"");
+        process_failed(kind->second, reason == reasons.end() ? ProcessFailedReason::Crashed : reason->second,
+            -1073741819, kind->second == ProcessFailedKind::UtilityProcessExited ? L"Audio Service" : L"");
     } else if (verb == "close") {
         // Every window that holds a web view, as a user closing them one by one; "close main"
         // only the window of the web view that runs the steps.
