@@ -379,6 +379,21 @@ std::string unreachable_page_html(FailureReason reason, FailedPage page_kind, Au
     return page_html(text, language);
 }
 
+std::string page_stopped_html(AutomaticRetry retry, std::string_view page_url, UiLanguage language)
+{
+    UiTexts const& arabic = ui_texts(UiLanguage::Arabic);
+    UiTexts const& english = ui_texts(UiLanguage::English);
+    PageText text {
+        .title = { arabic.page_stopped, english.page_stopped },
+        .explanation = retry == AutomaticRetry::Yes
+            ? retrying_by_itself
+            : Wording { arabic.page_stopped_repeatedly, english.page_stopped_repeatedly },
+    };
+    if (is_web_url(page_url) || app_origin_of_url(page_url))
+        text.reopen_url = page_url;
+    return page_html(text, language);
+}
+
 std::string certificate_page_html(std::string_view failed_url, UiLanguage language)
 {
     return page_html(

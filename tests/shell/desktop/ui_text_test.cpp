@@ -102,6 +102,8 @@ TEST(UiText, ArabicWordsOfTheProgramHaveNoLatinLetters)
         for (char c : words)
             EXPECT_FALSE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) << text;
     }
+}
+
 TEST(UiText, TheFindBarCountsItsMatchesInTheUsersLanguage)
 {
     UiTexts const& english = ui_texts(UiLanguage::English);
