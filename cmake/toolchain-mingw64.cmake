@@ -41,8 +41,12 @@ set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections ${_orbelwick_path_ma
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections ${_orbelwick_path_maps}")
 # Set as cache entries, not as *_FLAGS_RELEASE_INIT: CMake appends its own "-O3 -DNDEBUG"
 # to that initial value, and the later -O3 would win over -Os.
-set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for release builds (size-optimised)")
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags for release builds (size-optimised)")
+# -Oz before -Os; no RTTI (nothing asks for a type at run time, and every lambda kept in a
+# std::function would otherwise bring its type's name and record); the C code (Brotli's
+# decoder) never has an exception pass through it, so it needs no unwind tables.
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG -fno-asynchronous-unwind-tables -fno-unwind-tables" CACHE STRING
+    "Flags for release builds (size-optimised)")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG -fno-rtti" CACHE STRING "Flags for release builds (size-optimised)")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
