@@ -1,5 +1,6 @@
 #include "shell/gtk/accessibility.h"
 
+#include "shell/gtk/text_direction.h"
 #include "shell/gtk/user_language.h"
 
 #include <gtk/gtk-a11y.h>
@@ -20,19 +21,6 @@ AtkStateSet* button_states_with_default(AtkObject* accessible)
     return states;
 }
 
-void set_direction_throughout(GtkWidget* widget, GtkTextDirection direction)
-{
-    gtk_widget_set_direction(widget, direction);
-    if (GTK_IS_CONTAINER(widget)) {
-        gtk_container_forall(
-            GTK_CONTAINER(widget),
-            [](GtkWidget* child, gpointer data) {
-                set_direction_throughout(child, static_cast<GtkTextDirection>(GPOINTER_TO_INT(data)));
-            },
-            GINT_TO_POINTER(direction));
-    }
-}
-
 }
 
 void prepare_dialog_for_access(GtkWidget* dialog, char const* name)
@@ -44,8 +32,7 @@ void prepare_dialog_for_access(GtkWidget* dialog, char const* name)
         atk_object_set_name(accessible, name ? name : program ? program : "");
     // GTK lays out right to left by itself only where the locale is Arabic; the program's
     // words follow the user's languages, which may be Arabic in another locale.
-    if (gtk_widget_get_default_direction() == GTK_TEXT_DIR_LTR && system_ui_language() == UiLanguage::Arabic)
-        set_direction_throughout(dialog, GTK_TEXT_DIR_RTL);
+    follow_language_direction(dialog, system_ui_language());
 }
 
 void label_field_by(GtkWidget* field, GtkWidget* label)
