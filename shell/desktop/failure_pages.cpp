@@ -258,9 +258,8 @@ std::string reopen_button(std::string_view url, UiLanguage language)
     std::string attribute;
     for (char c : escaped(script))
         attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
-    return "<button type=\"button\" id=\"reopen\" class=\"button\" autofocus onclick=\""
-        + attribute + "\">" + bilingual("span", try_again, language, "span", " aria-hidden=\"true\"")
-        + "</button>";
+    return "<button type=\"button\" id=\"reopen\" class=\"button\" autofocus onclick=\"" + attribute + "\">"
+        + bilingual("span", try_again, language, "span", " aria-hidden=\"true\"") + "</button>";
 }
 
 // "in 8 s", "in 5 min": the wait before the next try, in both languages.

@@ -128,8 +128,9 @@ TEST(PageStoppedPage, SaysWhatHappenedAndLinksBack)
         "location.href=&quot;orbelwick://localhost/index.html&quot;"));
     EXPECT_FALSE(contains(
         page_stopped_html(AutomaticRetry::No, "javascript:alert(1)", UiLanguage::English), "location.href"));
-    EXPECT_FALSE(contains(
-        page_stopped_html(AutomaticRetry::No, "orbelwick://localhostile/x", UiLanguage::English), "location.href"));
+    EXPECT_FALSE(
+        contains(page_stopped_html(AutomaticRetry::No, "orbelwick://localhostile/x", UiLanguage::English),
+            "location.href"));
 }
 
 }
