@@ -1112,7 +1112,7 @@ class ArabicUser(unittest.TestCase):
         return [value for key, value in self.record if key == name]
 
     def test_menu_items_in_arabic(self):
-        self.assertEqual(self.values("context_menu"), ["page رجوع,separator,إعادة التحميل,طباعة…"])
+        self.assertEqual(self.values("context_menu"), ["page &رجوع,separator,إعادة ال&تحميل,&طباعة…"])
 
     def test_the_leave_prompt_titled_as_the_program_and_stay_is_the_default(self):
         self.assertTrue(self.leave_dialog, "a leave prompt titled Orbelwick")
