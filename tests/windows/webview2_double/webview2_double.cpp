@@ -2159,15 +2159,16 @@ private:
         record("response_body_size", std::to_string(body.size()));
     }
 
-    // The run's key, as the bridge script carries it: `var key = "<key>";`.
+    // The run's key, as the bridge script carries it: the key member its calls are posted
+    // with, written into the script as a string literal: `",\"key\":\"<key>\""`.
     std::string invocation_key() const
     {
         std::string const script = m_scripts.empty() ? std::string() : utf8(m_scripts.front());
-        std::string const marker = "var key = \"";
+        std::string const marker = R"(\"key\":\")";
         auto const start = script.find(marker);
         if (start == std::string::npos)
             return {};
-        auto const end = script.find('"', start + marker.size());
+        auto const end = script.find(R"(\")", start + marker.size());
         return script.substr(start + marker.size(), end - start - marker.size());
     }
 
