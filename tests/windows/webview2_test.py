@@ -732,8 +732,9 @@ class DownloadLinks(unittest.TestCase):
     def test_only_a_connection_really_lost_gets_our_page_and_comes_back(self):
         self.assertEqual(len(self.values("navigate_to_string")), 1)
         page = (self.folder / "string-page-1.html").read_text(encoding="utf-8")
-        self.assertIn(f'href="{self.LOST}"', page)
-        self.assertIn("Trying again automatically.", page)
+        self.assertIn("Can't reach the service", page)
+        self.assertIn('id="try-again"', page)
+        self.assertIn("Trying again in 2 s…", page)
         # Tried again by the program itself (the first try was the page's own).
         self.assertEqual(self.values("navigate").count(self.LOST), 1)
         self.assertIn(f"{self.LOST} 200 scripts=1", self.values("loaded"))
@@ -1338,11 +1339,12 @@ class ProcessFailures(unittest.TestCase):
         self.assertEqual(len(self.loop_pages), 2)
         reloading, stopped = self.loop_pages
         for page in (reloading, stopped):
-            self.assertIn('<html lang="ar" dir="rtl">', page)
+            # Both languages, the user's (English here) first; the button opens the page again.
+            self.assertIn('<html lang="en" dir="ltr">', page)
             self.assertIn("توقّفت الصفحة بشكل غير متوقّع", page)
             self.assertIn("The page stopped unexpectedly.", page)
             self.assertIn("إعادة المحاولة", page)
-            self.assertIn(f'href="{login}"', page)
+            self.assertIn(f'id="reopen" class="button" autofocus onclick="location.href=&quot;{login}&quot;"', page)
         self.assertIn("Trying again automatically.", reloading)
         self.assertNotIn("Trying again automatically.", stopped)
         self.assertIn("It stopped several times", stopped)
