@@ -171,6 +171,9 @@ def run_program(scenario, exe=ALONE, during=None, timeout=240, shell_prefix=None
     except BaseException:
         process.kill()
         process.communicate(timeout=60)
+        # What the runtime saw last says where the run stopped.
+        tail = "".join(f"  {name} {value}\n" for name, value in read_record(folder)[-40:])
+        print(f"the program's run was cut short; the test runtime's record ends:\n{tail}", file=sys.stderr)
         raise
     return process.returncode, stderr, read_record(folder), folder
 
