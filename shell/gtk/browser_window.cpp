@@ -14,6 +14,7 @@
 #include "shell/gtk/page_print.h"
 #include "shell/gtk/site_bar.h"
 #include "shell/gtk/process_failures.h"
+#include "shell/gtk/tab_wrap.h"
 #include "shell/gtk/window_keys.h"
 #include "shell/gtk/window_state.h"
 
@@ -173,6 +174,7 @@ Result<void> BrowserWindow::build(std::string const& start_url)
     connect_context_menu(*this);
     connect_file_chooser(m_web_view);
     keep_focus_in_page(m_web_view);
+    wrap_tab_within_page(m_web_view);
     m_close_flow = std::make_unique<CloseFlow>(m_window, m_web_view);
     m_script_dialogs = std::make_unique<ScriptDialogs>(m_web_view, m_environment.program_name,
         ScriptDialogs::LeavePromptWatch {

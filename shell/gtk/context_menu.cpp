@@ -173,9 +173,13 @@ gboolean on_context_menu(
         for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next) {
             auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
             items.push_back(GObjectPtr<WebKitContextMenuItem>::retain(item));
-            EngineMenuItem const kind = webkit_context_menu_item_is_separator(item)
+            EngineMenuItem kind = webkit_context_menu_item_is_separator(item)
                 ? EngineMenuItem::Separator
                 : engine_menu_item_of(webkit_context_menu_item_get_stock_action(item));
+            // The control characters' submenu is GTK's, in the C library's locale, which may
+            // lack the user's language: in Arabic it is left out rather than shown in English.
+            if (kind == EngineMenuItem::UnicodeControl && system_ui_language() != UiLanguage::English)
+                kind = EngineMenuItem::Other;
             offered.push_back(kind);
             offered_names.push_back(log_name(kind));
         }

@@ -1,6 +1,7 @@
 #include "shell/gtk/download_notice.h"
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/page_focus.h"
 #include "shell/gtk/user_language.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -61,14 +62,23 @@ GtkWidget* first_control(Notice const& notice)
     return notice.dismiss;
 }
 
-// Closes the notice; the focus, when it was inside, goes back to the page.
+// Closes the notice, its lines with it; the focus, when it was inside, goes back to the page.
+// The notice itself is hidden, not destroyed, and serves the next download: a screen reader
+// told that it went can still ask what it was.
 void close_notice(Notice& notice)
 {
     bool const had_focus = has_focus_within(notice);
-    gpointer const view = notice.view;
-    gtk_widget_destroy(notice.popover);
-    if (had_focus && view)
-        gtk_widget_grab_focus(GTK_WIDGET(view));
+    if (notice.timer != 0) {
+        g_source_remove(notice.timer);
+        notice.timer = 0;
+    }
+    gtk_widget_hide(notice.popover);
+    std::unique_ptr<GList, decltype(&g_list_free)> lines(
+        gtk_container_get_children(GTK_CONTAINER(notice.lines)), &g_list_free);
+    for (GList* line = lines.get(); line; line = line->next)
+        gtk_widget_destroy(GTK_WIDGET(line->data));
+    if (had_focus && notice.view)
+        return_focus_to_page(WEBKIT_WEB_VIEW(notice.view));
 }
 
 // F6 goes between the page and the notice; Escape in the notice closes it. Connected to the
@@ -79,11 +89,13 @@ gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
         auto* notice = static_cast<Notice*>(data);
         auto const modifiers
             = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK);
+        if (!gtk_widget_get_visible(notice->popover))
+            return FALSE;
         bool const inside = has_focus_within(*notice);
         if (event->keyval == GDK_KEY_F6 && (modifiers & ~GDK_SHIFT_MASK) == 0) {
             if (inside) {
                 if (notice->view)
-                    gtk_widget_grab_focus(GTK_WIDGET(notice->view));
+                    return_focus_to_page(WEBKIT_WEB_VIEW(notice->view));
             } else if (GtkWidget* control = first_control(*notice)) {
                 gtk_widget_grab_focus(control);
             }
@@ -136,10 +148,19 @@ void restart_timer(Notice& notice)
             if (has_focus_within(*notice))
                 return G_SOURCE_CONTINUE;
             notice->timer = 0;
-            gtk_widget_destroy(notice->popover);
+            close_notice(*notice);
             return G_SOURCE_REMOVE;
         },
         &notice);
+}
+
+// Places the notice at the middle of the bottom of its view, as the view is now.
+void point_at_bottom(Notice const& notice)
+{
+    GtkAllocation area;
+    gtk_widget_get_allocation(GTK_WIDGET(notice.view), &area);
+    GdkRectangle const bottom { area.width / 2, std::max(0, area.height - 8), 1, 1 };
+    gtk_popover_set_pointing_to(GTK_POPOVER(notice.popover), &bottom);
 }
 
 Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
@@ -150,10 +171,6 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
     notice->popover = gtk_popover_new(GTK_WIDGET(view));
     gtk_popover_set_modal(GTK_POPOVER(notice->popover), FALSE);
     gtk_popover_set_position(GTK_POPOVER(notice->popover), GTK_POS_TOP);
-    GtkAllocation area;
-    gtk_widget_get_allocation(GTK_WIDGET(view), &area);
-    GdkRectangle const bottom { area.width / 2, std::max(0, area.height - 8), 1, 1 };
-    gtk_popover_set_pointing_to(GTK_POPOVER(notice->popover), &bottom);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     gtk_container_set_border_width(GTK_CONTAINER(row), 6);
@@ -269,6 +286,8 @@ void show_download_notice(WebKitWebView* view, DownloadOutcome outcome, std::fil
     trim_lines(*notice);
     restart_timer(*notice);
     bool const on_show = gtk_widget_get_visible(notice->popover);
+    if (!on_show)
+        point_at_bottom(*notice);
     gtk_popover_popup(GTK_POPOVER(notice->popover));
 
     // Announced once per line: the notification's description is the new line, and a notice

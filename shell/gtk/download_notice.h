@@ -3,7 +3,8 @@
 // (shell/desktop/download_notice_text.h). It does not take the focus or block the page, but
 // a screen reader announces each line (the notice is a notification to accessibility), F6
 // moves the focus into it and back to the page, and Escape closes it. It closes itself a
-// while after its last line came, though never while it has the focus.
+// while after its last line came, though never while it has the focus. Closed, it is hidden
+// and serves the view's next download.
 #pragma once
 
 #include "shell/desktop/download_notice_text.h"

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <string_view>
 
 namespace orbelwick {
 
@@ -34,23 +35,40 @@ bool focus_may_go_to_page(WebKitWebView* view)
     return !focus || focus == GTK_WIDGET(view);
 }
 
-// The script world of the program's own scripts in pages, out of the pages' reach.
-constexpr char const* focus_script_world = "orbelwick-focus";
-
 // Focuses the document itself (its body, for a moment focusable) unless the page has focused
 // an element of its own: screen readers then start reading the page, and the next Tab goes
-// to its first element.
-constexpr char const* focus_document = R"((function () {
+// to its first element. With `refocus`, the page's own focused element is focused anew: the
+// engine does not announce it when the view gets the keyboard focus back.
+constexpr std::string_view focus_document = R"((function (refocus) {
     var active = document.activeElement, body = document.body;
-    if (!body || (active && active !== body && active !== document.documentElement))
+    if (!body)
         return;
+    if (active && active !== body && active !== document.documentElement) {
+        if (refocus) {
+            active.blur();
+            active.focus({ preventScroll: true });
+        }
+        return;
+    }
     var focusable = body.hasAttribute("tabindex");
     if (!focusable)
         body.setAttribute("tabindex", "-1");
     body.focus({ preventScroll: true });
     if (!focusable)
         body.removeAttribute("tabindex");
-})();)";
+}))";
+
+// The script world of the program's own focus scripts in pages, out of the pages' reach.
+constexpr char const* focus_script_world = "orbelwick-focus";
+
+// Calls `run` at once when the page has the focus, else once it gets it and the engine's
+// own handling of that, which tells screen readers, is over.
+constexpr std::string_view when_page_focused = R"((function (run) {
+    if (document.hasFocus())
+        run();
+    else
+        window.addEventListener("focus", function () { setTimeout(run, 0); }, { once: true });
+}))";
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer)
 {
@@ -59,10 +77,28 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer)
     // The view takes the keyboard focus, and with it the page's document.
     if (!gtk_widget_has_focus(GTK_WIDGET(view)))
         gtk_widget_grab_focus(GTK_WIDGET(view));
-    webkit_web_view_evaluate_javascript(
-        view, focus_document, -1, focus_script_world, nullptr, nullptr, nullptr, nullptr);
+    run_focus_script(view, std::string(focus_document) + "(false);");
 }
 
+}
+
+void run_focus_script(WebKitWebView* view, std::string const& script)
+{
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+        focus_script_world, nullptr, nullptr, nullptr, nullptr);
+}
+
+void call_once_page_focused(WebKitWebView* view, std::string const& function)
+{
+    run_focus_script(view, std::string(when_page_focused) + "(" + function + ");");
+}
+
+void return_focus_to_page(WebKitWebView* view)
+{
+    if (!view)
+        return;
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    call_once_page_focused(view, std::string(focus_document) + ".bind(null, true)");
 }
 
 void keep_focus_in_page(WebKitWebView* view)

@@ -1,15 +1,29 @@
 // The web view as keyboard and screen-reader users meet it: it carries a name (the page's
 // title), and the focus goes to the page's document after each top-level load (an element
-// the page focuses itself keeps it). Tab from the page's last element passes through the
-// view itself on its way back to the page's first element (GTK takes the focus off the
-// view's only widget and gives it back): the view's name is what a screen reader says then.
+// the page focuses itself keeps it). Tab going round the page is shell/gtk/tab_wrap.h.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace orbelwick {
+
+// Runs `script`, a script that focuses something in the page, in the program's own script
+// world, out of the pages' reach.
+void run_focus_script(WebKitWebView* view, std::string const& script);
+
+// Calls `function` (a script function with no arguments, run as run_focus_script does) once
+// the page knows it has the keyboard focus, just after the engine has told screen readers
+// so; else a screen reader told of the view after the page's element would stay on the view.
+void call_once_page_focused(WebKitWebView* view, std::string const& function);
 
 // Connects the above to `view` for its whole life.
 void keep_focus_in_page(WebKitWebView* view);
+
+// Gives the keyboard focus back to the page of `view` (from a notice, say): the element the
+// page had focused takes it again, or the document when none had, so that a screen reader
+// says where the user is.
+void return_focus_to_page(WebKitWebView* view);
 
 }

@@ -7,7 +7,7 @@ In English (C.UTF-8):
 - the application is named "Orbelwick";
 - after the login page loads, the focused object is inside its document (or is the document);
 - Tab from the first element to past the last never focuses a nameless object, and leads from
-  the page's last element back to its first (through the web view, named by the page's title);
+  the page's last element straight back to its first; Shift+Tab from the first to the last;
 - prompt()'s dialog is named "Orbelwick", its text field is named by the page's message and
   labelled by it, and its OK button is exposed as the default;
 - a finished download raises a notification that names the file; F6 moves the focus into it
@@ -161,23 +161,23 @@ def check_application_and_first_focus(session):
 
 def check_tab_order(session):
     bus = session.bus
-    # From the last element the focus passes the web view itself (named by the page's title)
-    # on its way back to the first.
-    expected = ["First link", "Ask name", "Get report", "Class", "Attachment", "Last link", "Sign-in page",
-                "First link"]
+    # Tab from the last element wraps to the first, Shift+Tab from the first to the last; the
+    # web view itself, which shows no focus ring, is no stop of its own.
+    steps = [("Tab", want) for want in ["First link", "Ask name", "Get report", "Class", "Attachment",
+                                        "Last link", "First link"]] + [("shift+Tab", "Last link")]
     seen = []
-    for _ in expected:
+    for key, _ in steps:
         start = len(bus.events)
-        session.key("Tab")
+        session.key(key)
         focused = session.focus_after(start)
-        check(focused is not None, f"Tab moved the focus nowhere after {seen}")
+        check(focused is not None, f"{key} moved the focus nowhere after {seen}")
         everything = bus.focused_since(start)
         nameless = [bus.describe(node) for node in everything if not (node.get_name() or "").strip()]
-        check(not nameless, f"Tab focused a nameless object {nameless} after {seen}")
+        check(not nameless, f"{key} focused a nameless object {nameless} after {seen}")
         seen.append(focused.get_name())
     print("Tab order:", seen)
-    check(all(want in got for want, got in zip(expected, seen)),
-          f"Tab went {seen}, not {expected} (wrapping from the last element to the first)")
+    check(all(want in got for (_, want), got in zip(steps, seen)),
+          f"Tab went {seen}, not {[want for _, want in steps]} (wrapping between the last element and the first)")
 
 
 def check_prompt(session, artifacts):
@@ -286,7 +286,7 @@ def check_arabic_file_chooser(session, artifacts):
     title = chooser.get_name()
     print("file chooser:", title)
     check(title == "اختيار ملف", f"the file chooser is titled {title!r}")
-    check(x11.find_window(session.display, "اختيار ملف", timeout=5) is not None,
+    check(x11.find_window_by_utf8_name(session.display, "اختيار ملف", timeout=5) is not None,
           "no window titled اختيار ملف")
     session.key("Escape")
 

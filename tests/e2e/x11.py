@@ -153,6 +153,22 @@ def find_windows(display, title):
     return [int(i) for i in result.stdout.split()]
 
 
+def find_window_by_utf8_name(display, title, timeout):
+    """The id of a top-level window whose _NET_WM_NAME is exactly `title`, waiting up to
+    `timeout` seconds. For names the program's C library locale cannot put in WM_NAME (which
+    xdotool searches), as on a machine without the user's locale."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        tree = subprocess.run(["xwininfo", "-root", "-children"], env=_x_env(display), capture_output=True,
+                              text=True, timeout=10).stdout
+        for window in re.findall(r"^\s+(0x[0-9a-f]+)", tree, re.MULTILINE):
+            name = re.search(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"', _xprop(display, window, "_NET_WM_NAME"))
+            if name and name.group(1) == title:
+                return int(window, 16)
+        time.sleep(0.2)
+    return None
+
+
 def _xprop(display, window, *names):
     return subprocess.run(["xprop", "-id", str(window), *names], env=_x_env(display), capture_output=True,
                           text=True, timeout=30).stdout
