@@ -1,6 +1,7 @@
 #include "shell/gtk/page_focus.h"
 
 #include "shell/desktop/ui_text.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/user_language.h"
 
 #include <gtk/gtk.h>
@@ -90,7 +91,47 @@ void run_focus_script(WebKitWebView* view, std::string const& script)
 
 void call_once_page_focused(WebKitWebView* view, std::string const& function)
 {
-    run_focus_script(view, std::string(when_page_focused) + "(" + function + ");");
+    // Sent once GTK has told screen readers that the view took the focus (the view's
+    // accessible object changes state when idle), or a moment later should it never tell.
+    struct Pending {
+        GObjectPtr<WebKitWebView> view;
+        GObjectPtr<AtkObject> accessible;
+        std::string script;
+        gulong handler { 0 };
+        guint fallback { 0 };
+
+        // Sends the script once, and forgets the pending call.
+        static void send(Pending* pending)
+        {
+            if (pending->handler != 0)
+                g_signal_handler_disconnect(pending->accessible.get(), pending->handler);
+            if (pending->fallback != 0)
+                g_source_remove(pending->fallback);
+            run_focus_script(pending->view.get(), pending->script);
+            delete pending;
+        }
+    };
+    constexpr guint fallback_ms = 1000;
+    AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(view));
+    auto* pending = new Pending { GObjectPtr<WebKitWebView>::retain(view),
+        GObjectPtr<AtkObject>::retain(accessible), std::string(when_page_focused) + "(" + function + ");" };
+    pending->fallback = g_timeout_add(
+        fallback_ms,
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<Pending*>(data);
+            pending->fallback = 0;
+            Pending::send(pending);
+            return G_SOURCE_REMOVE;
+        },
+        pending);
+    if (accessible)
+        // After the accessibility bridge's own hook, which tells screen readers.
+        pending->handler = g_signal_connect_after(accessible, "state-change::focused",
+            G_CALLBACK(+[](AtkObject*, gchar*, gboolean focused, gpointer data) {
+                if (focused)
+                    Pending::send(static_cast<Pending*>(data));
+            }),
+            pending);
 }
 
 void return_focus_to_page(WebKitWebView* view)

@@ -14,7 +14,7 @@ namespace orbelwick {
 void run_focus_script(WebKitWebView* view, std::string const& script);
 
 // Calls `function` (a script function with no arguments, run as run_focus_script does) once
-// the page knows it has the keyboard focus, just after the engine has told screen readers
+// GTK and the page know that the view has the keyboard focus and have told screen readers
 // so; else a screen reader told of the view after the page's element would stay on the view.
 void call_once_page_focused(WebKitWebView* view, std::string const& function);
 

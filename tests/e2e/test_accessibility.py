@@ -224,12 +224,18 @@ def check_download_notice(session, artifacts, expected_words):
           f"F6 moved the focus to {bus.describe(focused) if focused else 'nothing'}, not into the notice")
     check((focused.get_name() or "").strip(), "the notice's focused control has no name")
     time.sleep(1)
+    start = len(bus.events)
     session.key("Escape")
     gone = bus.wait_for_event(lambda kind, source, detail: kind.startswith("object:state-changed:showing")
                               and detail == 0 and source.get_role() == Atspi.Role.NOTIFICATION, 20, start)
     check(gone is not None, "Escape did not close the notice")
-    focused = session.focus_after(start)
-    check(focused is not None and in_document(bus, focused), "after Escape the focus is not back in the page")
+    # The focus comes back to the page's element, and nothing takes it after.
+    back = bus.wait_for_event(lambda kind, source, detail: kind.startswith("object:state-changed:focused")
+                              and detail == 1 and in_document(bus, source), 20, start)
+    bus.pump(1)
+    focused = bus.focused_since(start)
+    check(back is not None and focused and in_document(bus, focused[-1]),
+          f"after Escape the focus went to {[bus.describe(node) for node in focused]}, not back into the page")
     return said
 
 
