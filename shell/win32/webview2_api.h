@@ -799,9 +799,10 @@ struct ICoreWebView2 : IUnknown {
 };
 
 // The later web view interfaces, each extending the one before; only those the shell asks
-// for (ICoreWebView2_2 for the responses received, ICoreWebView2_4 for downloads, ICoreWebView2_11 for context menus, ICoreWebView2_14
-// for certificate errors, ICoreWebView2_16 for the print dialog) have identifiers here, the
-// others only keep their members' slots.
+// for (ICoreWebView2_2 for the responses received, ICoreWebView2_4 for downloads,
+// ICoreWebView2_11 for context menus, ICoreWebView2_14 for certificate errors,
+// ICoreWebView2_16 for the print dialog) have identifiers here, the others only keep their
+// members' slots.
 struct ICoreWebView2_2 : ICoreWebView2 {
     virtual HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(
         ICoreWebView2WebResourceResponseReceivedEventHandler* handler, EventToken* token)

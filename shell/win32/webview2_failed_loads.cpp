@@ -390,8 +390,8 @@ void FailedLoads::take_service_error()
         ? retry_after_wait(*answer->retry_after, std::chrono::system_clock::now())
         : std::nullopt;
     FailedPage const page = FailedPage::HostedApplication;
-    LoadFailurePlan const plan
-        = plan_for_load_failure(load_failure_kind_of_answer(awaited.http_status, body), page, current_network_state());
+    LoadFailurePlan const plan = plan_for_load_failure(
+        load_failure_kind_of_answer(awaited.http_status, body), page, current_network_state());
     if (plan.page == FailurePage::Unreachable) {
         show_failure_page(plan, page, awaited.url, asked);
         return;

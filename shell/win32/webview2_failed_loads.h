@@ -10,9 +10,9 @@
 #include "shell/desktop/retry_schedule.h"
 #include "shell/win32/network_change_watch.h"
 #include "shell/win32/ui_timer.h"
-#include "shell/win32/webview2_service_answers.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
+#include "shell/win32/webview2_service_answers.h"
 
 #include <map>
 #include <memory>

@@ -12,7 +12,8 @@ using namespace webview2;
 
 using ResponseReceivedHandler = Callback<ICoreWebView2WebResourceResponseReceivedEventHandler, ICoreWebView2*,
     ICoreWebView2WebResourceResponseReceivedEventArgs*>;
-using ContentHandler = Callback<ICoreWebView2WebResourceResponseViewGetContentCompletedHandler, HRESULT, IStream*>;
+using ContentHandler
+    = Callback<ICoreWebView2WebResourceResponseViewGetContentCompletedHandler, HRESULT, IStream*>;
 
 // A body the runtime keeps back (null) reads as none: there is nothing of it to show.
 AnswerBody body_of(IStream* content)
@@ -65,17 +66,16 @@ void ServiceErrorAnswers::detach()
         m_webview->remove_WebResourceResponseReceived(*m_token);
     m_token.reset();
     m_webview.reset();
-    m_answers.clear();
+    m_last.reset();
     m_watched = nullptr;
     m_body_known = nullptr;
 }
 
 std::optional<ServiceErrorAnswer> ServiceErrorAnswers::answer_to(std::wstring_view url) const
 {
-    auto const found = m_answers.find(requested_part(url));
-    if (found == m_answers.end())
+    if (!m_last || m_last->url != requested_part(url))
         return std::nullopt;
-    return found->second;
+    return m_last->answer;
 }
 
 HRESULT ServiceErrorAnswers::on_response(ICoreWebView2WebResourceResponseReceivedEventArgs* args)
@@ -87,8 +87,8 @@ HRESULT ServiceErrorAnswers::on_response(ICoreWebView2WebResourceResponseReceive
     TaskMemString uri;
     int status = 0;
     if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))
-        || FAILED(args->get_Response(response.put())) || !response || FAILED(response->get_StatusCode(&status))
-        || !is_service_error(status))
+        || FAILED(args->get_Response(response.put())) || !response
+        || FAILED(response->get_StatusCode(&status)) || !is_service_error(status))
         return S_OK;
     std::wstring const url(requested_part(uri.text()));
     if (!m_watched || !m_watched(url))
@@ -99,13 +99,14 @@ HRESULT ServiceErrorAnswers::on_response(ICoreWebView2WebResourceResponseReceive
     if (SUCCEEDED(response->get_Headers(headers.put())) && headers
         && SUCCEEDED(headers->GetHeader(L"Retry-After", retry_after.put())))
         answer.retry_after = to_utf8(retry_after.text());
-    m_answers[url] = answer;
+    m_last = Received { .url = url, .answer = answer };
     std::weak_ptr<ServiceErrorAnswers*> self = m_self;
-    auto read = ContentHandler::make(iid_get_content_completed_handler, [self, url](HRESULT error, IStream* content) {
-        if (auto alive = self.lock())
-            (*alive)->body_read(url, SUCCEEDED(error) ? body_of(content) : AnswerBody::NotEmpty);
-        return S_OK;
-    });
+    auto read = ContentHandler::make(
+        iid_get_content_completed_handler, [self, url](HRESULT error, IStream* content) {
+            if (auto alive = self.lock())
+                (*alive)->body_read(url, SUCCEEDED(error) ? body_of(content) : AnswerBody::NotEmpty);
+            return S_OK;
+        });
     // Should the body never come, the answer counts as one with a page (the site's, which stays).
     if (FAILED(response->GetContent(read.get())))
         body_read(url, AnswerBody::NotEmpty);
@@ -114,10 +115,9 @@ HRESULT ServiceErrorAnswers::on_response(ICoreWebView2WebResourceResponseReceive
 
 void ServiceErrorAnswers::body_read(std::wstring const& url, AnswerBody body)
 {
-    auto const found = m_answers.find(url);
-    if (found == m_answers.end())
+    if (!m_last || m_last->url != url)
         return;
-    found->second.body = body;
+    m_last->answer.body = body;
     if (m_body_known)
         m_body_known(url);
 }

@@ -10,7 +10,6 @@
 #include "shell/win32/webview2_com.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,10 +41,11 @@ public:
     void detach();
     bool attached() const { return m_token.has_value(); }
 
-    // What came with the last service error answer to `url` (its fragment aside).
+    // What came with the last service error answer, when it was one to `url` (its fragment
+    // aside).
     std::optional<ServiceErrorAnswer> answer_to(std::wstring_view url) const;
-    // The answers received so far belong to pages no longer asked for.
-    void forget() { m_answers.clear(); }
+    // The answer received last belongs to a page no longer asked for.
+    void forget() { m_last.reset(); }
 
 private:
     HRESULT on_response(webview2::ICoreWebView2WebResourceResponseReceivedEventArgs* args);
@@ -55,7 +55,12 @@ private:
     std::optional<webview2::EventToken> m_token;
     Watched m_watched;
     BodyKnown m_body_known;
-    std::map<std::wstring, ServiceErrorAnswer, std::less<>> m_answers;
+    // The top-level document has one navigation at a time: its last answer is the one.
+    struct Received {
+        std::wstring url;
+        ServiceErrorAnswer answer;
+    };
+    std::optional<Received> m_last;
     std::shared_ptr<ServiceErrorAnswers*> m_self;
 };
 

@@ -704,7 +704,8 @@ public:
         *status = m_status;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetContent(ICoreWebView2WebResourceResponseViewGetContentCompletedHandler* handler) override
+    HRESULT STDMETHODCALLTYPE GetContent(
+        ICoreWebView2WebResourceResponseViewGetContentCompletedHandler* handler) override
     {
         if (!handler)
             return E_POINTER;
@@ -966,7 +967,8 @@ NetworkAnswer network_answer(std::wstring const& uri)
         answer.kind = NetworkAnswer::Kind::Http;
         answer.value = std::atoi(value.c_str());
         // "http:<status>[+empty][+retry-after=<value>]".
-        for (std::size_t plus = value.find('+'); plus != std::string::npos; plus = value.find('+', plus + 1)) {
+        for (std::size_t plus = value.find('+'); plus != std::string::npos;
+             plus = value.find('+', plus + 1)) {
             std::string const part = value.substr(plus + 1, value.find('+', plus + 1) - plus - 1);
             if (part == "empty")
                 answer.body = false;
@@ -1499,7 +1501,8 @@ public:
             *object = nullptr;
             return E_NOINTERFACE;
         }
-        for (GUID const* known : { &iid_webview, &iid_webview2, &iid_webview4, &iid_webview11, &iid_webview14 }) {
+        for (GUID const* known :
+            { &iid_webview, &iid_webview2, &iid_webview4, &iid_webview11, &iid_webview14 }) {
             if (IsEqualGUID(iid, *known)) {
                 *object = static_cast<ICoreWebView2_16*>(this);
                 AddRef();
@@ -1996,9 +1999,11 @@ private:
         std::map<std::wstring, std::wstring> headers { { L"Content-Type", L"text/html" } };
         if (answer.retry_after)
             headers[L"Retry-After"] = *answer.retry_after;
-        std::string body = answer.body ? "<!doctype html><title>A page of the site</title><p>The site's own words." : "";
+        std::string body
+            = answer.body ? "<!doctype html><title>A page of the site</title><p>The site's own words." : "";
         headers[L"Content-Length"] = std::to_wstring(body.size());
-        auto view = ComPtr<ResponseView>::adopt(new ResponseView(answer.value, std::move(headers), std::move(body)));
+        auto view = ComPtr<ResponseView>::adopt(
+            new ResponseView(answer.value, std::move(headers), std::move(body)));
         auto args = ComPtr<ResponseReceivedArgs>::adopt(new ResponseReceivedArgs(uri, std::move(view)));
         m_response_received.raise(this, args.get());
     }
