@@ -64,7 +64,11 @@ class PageWindows(RecordTest):
     @classmethod
     def setUpClass(cls):
         steps = [
+            f"network {HOSTED}/login http:200",
             f"network {HOSTED}/report http:200",
+            # The hosted page opens a window of its site within the user's click.
+            f"location {HOSTED}/login",
+            "until loaded 1",
             f"new-window {HOSTED}/report user",
             "until popup_loaded",
             f"in-popup location {LOOPBACK}",
@@ -125,7 +129,7 @@ class BackAfterARecoveredFailure(RecordTest):
             f"location {HOSTED}/report",
             "until loaded 3",
             "context-menu page",
-            "choose Back",
+            "choose &Back",
             "until history_entry",
             "devtools-policy off",
             "wait go-back-key",
@@ -152,7 +156,7 @@ class BackAfterARecoveredFailure(RecordTest):
         self.assertEqual(len(self.values("navigate_to_string")), 1)
 
     def test_back_passes_over_the_failure_page_to_a_site_page(self):
-        self.assertIn("page Back,separator,Reload,Print…", self.values("context_menu"))
+        self.assertIn("page &Back,separator,&Reload,&Print…", self.values("context_menu"))
         entries = self.values("history_entry")
         self.assertEqual(len(entries), 1, entries)
         self.assertTrue(entries[0].startswith(HOSTED), entries)
