@@ -39,14 +39,4 @@ std::string download_site_to_name(std::optional<std::string_view> initiator,
     return std::string(download_url);
 }
 
-DownloadPrompt download_prompt(std::string_view site, std::string_view file_name)
-{
-    std::string const file = "\"" + std::string(file_name) + "\"";
-    return DownloadPrompt {
-        .title = "Download",
-        .question = "Download " + file + "?",
-        .detail = std::string(site) + " wants to save the file " + file + " in your Downloads folder.",
-    };
-}
-
 }

@@ -32,19 +32,4 @@ DownloadAsk judge_download_start(std::optional<std::string_view> initiator,
 std::string download_site_to_name(std::optional<std::string_view> initiator,
     std::optional<std::string_view> referer, std::string_view hosted_origin, std::string_view download_url);
 
-// The words of the dialog that asks first. Its buttons are "Download" and "Cancel"; closing it,
-// Escape and Enter (on the default button, Cancel) save nothing.
-struct DownloadPrompt {
-    // "Download"
-    std::string title;
-    // Download "<file>"?
-    std::string question;
-    // <site> wants to save the file "<file>" in your Downloads folder.
-    std::string detail;
-};
-
-// The dialog for the file named `file_name` (from safe_download_name()) from `site` (from
-// download_site_to_name()).
-DownloadPrompt download_prompt(std::string_view site, std::string_view file_name);
-
 }

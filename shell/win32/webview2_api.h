@@ -362,6 +362,40 @@ struct ICoreWebView2WebResourceResponse : IUnknown {
     ORBELWICK_WEBVIEW2_SLOT(put_ReasonPhrase)
 };
 
+struct ICoreWebView2HttpResponseHeaders : IUnknown {
+    ORBELWICK_WEBVIEW2_SLOT(AppendHeader)
+    ORBELWICK_WEBVIEW2_SLOT(Contains)
+    // The value of the header `name` (the caller frees it with CoTaskMemFree); fails when the
+    // response has no such header.
+    virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(GetHeaders)
+    ORBELWICK_WEBVIEW2_SLOT(GetIterator)
+};
+
+// Receives the body of a response that the web view received.
+struct ICoreWebView2WebResourceResponseViewGetContentCompletedHandler : IUnknown {
+    // `content` is the body as received; null where the runtime keeps it back (more than
+    // 123 MB, a download).
+    virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT error, IStream* content) = 0;
+};
+
+// A response as the web view received it; nothing in it can be changed.
+struct ICoreWebView2WebResourceResponseView : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders** headers) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_StatusCode(int* status) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_ReasonPhrase)
+    // The body, to the handler later; later calls get the same body.
+    virtual HRESULT STDMETHODCALLTYPE GetContent(
+        ICoreWebView2WebResourceResponseViewGetContentCompletedHandler* handler)
+        = 0;
+};
+
+struct ICoreWebView2WebResourceResponseReceivedEventArgs : IUnknown {
+    // The request as it was sent.
+    virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponseView** response) = 0;
+};
+
 struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) = 0;
     ORBELWICK_WEBVIEW2_SLOT(get_Response)
@@ -604,6 +638,14 @@ struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
         ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args)
         = 0;
 };
+// Raised for every response the web view receives (navigations, their redirects, the
+// documents' own requests); in no fixed order with the web view's own handling of it.
+struct ICoreWebView2WebResourceResponseReceivedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(
+        ICoreWebView2* sender, ICoreWebView2WebResourceResponseReceivedEventArgs* args)
+        = 0;
+};
+
 struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(
         ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args)
@@ -757,12 +799,15 @@ struct ICoreWebView2 : IUnknown {
 };
 
 // The later web view interfaces, each extending the one before; only those the shell asks
-// for (ICoreWebView2_4 for downloads, ICoreWebView2_11 for context menus, ICoreWebView2_14
-// for certificate errors, ICoreWebView2_16 for the print dialog) have identifiers here, the
-// others only keep their members' slots.
+// for (ICoreWebView2_2 for the responses received, ICoreWebView2_4 for downloads,
+// ICoreWebView2_11 for context menus, ICoreWebView2_14 for certificate errors,
+// ICoreWebView2_16 for the print dialog) have identifiers here, the others only keep their
+// members' slots.
 struct ICoreWebView2_2 : ICoreWebView2 {
-    ORBELWICK_WEBVIEW2_SLOT(add_WebResourceResponseReceived)
-    ORBELWICK_WEBVIEW2_SLOT(remove_WebResourceResponseReceived)
+    virtual HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(
+        ICoreWebView2WebResourceResponseReceivedEventHandler* handler, EventToken* token)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_WebResourceResponseReceived(EventToken token) = 0;
     ORBELWICK_WEBVIEW2_SLOT(NavigateWithWebResourceRequest)
     ORBELWICK_WEBVIEW2_SLOT(add_DOMContentLoaded)
     ORBELWICK_WEBVIEW2_SLOT(remove_DOMContentLoaded)
@@ -968,6 +1013,18 @@ inline constexpr GUID iid_permission_requested_args
     = { 0x973ae2ef, 0xff18, 0x4894, { 0x8f, 0xb2, 0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10 } };
 inline constexpr GUID iid_permission_requested_handler
     = { 0x15e1c6a3, 0xc72a, 0x4df3, { 0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd } };
+inline constexpr GUID iid_webview2
+    = { 0x9e8f0cf8, 0xe670, 0x4b5e, { 0xb2, 0xbc, 0x73, 0xe0, 0x61, 0xe3, 0x18, 0x4c } };
+inline constexpr GUID iid_response_received_handler
+    = { 0x7de9898a, 0x24f5, 0x40c3, { 0xa2, 0xde, 0xd4, 0xf4, 0x58, 0xe6, 0x98, 0x28 } };
+inline constexpr GUID iid_response_received_args
+    = { 0xd1db483d, 0x6796, 0x4b8b, { 0x80, 0xfc, 0x13, 0x71, 0x2b, 0xb7, 0x16, 0xf4 } };
+inline constexpr GUID iid_response_view
+    = { 0x79701053, 0x7759, 0x4162, { 0x8f, 0x7d, 0xf1, 0xb3, 0xf0, 0x84, 0x92, 0x8d } };
+inline constexpr GUID iid_get_content_completed_handler
+    = { 0x875738e1, 0x9fa2, 0x40e3, { 0x8b, 0x74, 0x2e, 0x89, 0x72, 0xdd, 0x6f, 0xe7 } };
+inline constexpr GUID iid_http_response_headers
+    = { 0x03c5ff5a, 0x9b45, 0x4a88, { 0x88, 0x1c, 0x89, 0xa9, 0xf3, 0x28, 0x61, 0x9c } };
 inline constexpr GUID iid_webview4
     = { 0x20d02d59, 0x6df2, 0x42dc, { 0xbd, 0x06, 0xf9, 0x8a, 0x69, 0x4b, 0x13, 0x02 } };
 inline constexpr GUID iid_download_starting_args

@@ -3,6 +3,7 @@
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/question_dialog.h"
 #include "shell/win32/ui_tasks.h"
+#include "shell/win32/user_language.h"
 #include "shell/win32/webview2_downloads.h"
 #include "shell/win32/wide_text.h"
 
@@ -34,9 +35,9 @@ std::optional<std::string> text_if_any(TaskMemString const& text)
 }
 
 void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
-    ComPtr<ICoreWebView2Deferral> deferral, AskToDownload ask, DownloadPrompt prompt)
+    ComPtr<ICoreWebView2Deferral> deferral, AskToDownload ask, DownloadQuestion question)
 {
-    if (ask && ask(prompt))
+    if (ask && ask(question))
         answer_download_starting(args.get());
     else
         args->put_Cancel(TRUE);
@@ -45,15 +46,20 @@ void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
 
 }
 
-bool ask_to_download_in_task_dialog(HWND owner, DownloadPrompt const& prompt)
+bool ask_to_download_in_task_dialog(HWND owner, DownloadQuestion const& question)
 {
+    // Cancel, the default, is also Escape's and the close box's answer.
+    UiTexts const& texts = ui_texts(user_ui_language());
+    std::string const title = without_mnemonic(texts.download);
+    std::wstring const download = to_wide(windows_mnemonic(texts.download));
+    std::wstring const cancel = to_wide(windows_mnemonic(texts.cancel));
     return ask_question(owner,
         Question {
-            .title = prompt.title,
-            .question = prompt.question,
-            .detail = prompt.detail,
-            .agree = L"&Download",
-            .refuse = L"&Cancel",
+            .title = title,
+            .question = question.question,
+            .detail = question.detail,
+            .agree = download.c_str(),
+            .refuse = cancel.c_str(),
         });
 }
 
@@ -166,17 +172,17 @@ HRESULT DownloadStarts::on_download_starting(ICoreWebView2DownloadStartingEventA
     case DownloadAsk::AskFirst:
         break;
     }
-    DownloadPrompt prompt
-        = download_prompt(download_site_to_name(source.document, source.referer, hosted, to_utf8(uri.text())),
-            download_file_name(args));
+    DownloadQuestion question = download_question(ui_texts(user_ui_language()),
+        download_site_to_name(source.document, source.referer, hosted, to_utf8(uri.text())),
+        download_file_name(args));
     // The download waits for the answer, asked from the message loop rather than inside the
     // runtime's event.
     ComPtr<ICoreWebView2Deferral> deferral;
     if (FAILED(args->GetDeferral(deferral.put())) || !deferral)
         return args->put_Cancel(TRUE);
     auto waiting = ComPtr<ICoreWebView2DownloadStartingEventArgs>::retain(args);
-    if (!post_task([waiting, deferral, ask = m_ask, prompt = std::move(prompt)] {
-            answer_after_asking(waiting, deferral, ask, prompt);
+    if (!post_task([waiting, deferral, ask = m_ask, question = std::move(question)] {
+            answer_after_asking(waiting, deferral, ask, question);
         })) {
         args->put_Cancel(TRUE);
         deferral->Complete();

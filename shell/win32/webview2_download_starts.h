@@ -7,6 +7,7 @@
 // whether it is saved at once or the user is asked first.
 #pragma once
 
+#include "shell/desktop/download_notice_text.h"
 #include "shell/desktop/download_trust.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
@@ -30,10 +31,10 @@ struct DownloadSource {
 };
 
 // Asks the user the prompt's question; true to save the file.
-using AskToDownload = std::function<bool(DownloadPrompt const&)>;
+using AskToDownload = std::function<bool(DownloadQuestion const&)>;
 
 // The question in a task dialog owned by `owner`: Download or Cancel (the default).
-bool ask_to_download_in_task_dialog(HWND owner, DownloadPrompt const& prompt);
+bool ask_to_download_in_task_dialog(HWND owner, DownloadQuestion const& question);
 
 // The most recent requests of one web view, newest last; only as many as a burst of page
 // loads leaves.

@@ -2,6 +2,7 @@
 
 #include "content/app_origin.h"
 #include "shell/desktop/failure_pages.h"
+#include "shell/desktop/retry_after.h"
 #include "shell/desktop/site_origin.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/ui_tasks.h"
@@ -54,8 +55,10 @@ std::optional<int> http_status_of(ICoreWebView2NavigationCompletedEventArgs* arg
     return status;
 }
 
-// An address without its fragment: the part a request asks the server for.
-std::wstring_view requested_part(std::wstring_view url) { return url.substr(0, url.find(L'#')); }
+// How long a service error answer waits for its body before it counts as one with a page:
+// the runtime hands the body over soon after the answer, in no fixed order with the
+// navigation's end.
+constexpr std::chrono::milliseconds service_answer_wait { 1500 };
 
 }
 
@@ -150,6 +153,18 @@ void FailedLoads::attach(ComPtr<ICoreWebView2> webview)
         m_message_token = token;
     // Runtimes without DownloadStarting have no navigation that becomes a download for the
     // host to see: their aborted navigations wait in vain and then count as failures.
+    m_service_answers.attach(
+        m_webview,
+        [this](std::wstring_view url) {
+            if (m_awaited_answer && requested_part(m_awaited_answer->url) == url)
+                return true;
+            for (auto const& [id, address] : m_navigations) {
+                if (requested_part(address) == url)
+                    return true;
+            }
+            return false;
+        },
+        [this](std::wstring const& url) { service_answer_known(url); });
     if ((m_webview4 = m_webview.query<ICoreWebView2_4>(iid_webview4))) {
         auto downloads = DownloadStartingHandler::make(iid_download_starting_handler,
             [self](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
@@ -177,6 +192,10 @@ void FailedLoads::detach()
     m_download_token.reset();
     m_awaited_download.reset();
     m_download_wait.stop();
+    m_awaited_answer.reset();
+    m_answer_wait.stop();
+    m_service_answers.detach();
+    m_service_page = false;
     stop_retrying();
     m_navigations.clear();
     m_download_before_end.reset();
@@ -214,6 +233,9 @@ HRESULT FailedLoads::on_navigation_starting(ICoreWebView2NavigationStartingEvent
         // The failed one that waited for its download is no longer what the window shows next.
         m_awaited_download.reset();
         m_download_wait.stop();
+        m_awaited_answer.reset();
+        m_answer_wait.stop();
+        m_service_answers.forget();
     }
     return S_OK;
 }
@@ -237,6 +259,11 @@ HRESULT FailedLoads::on_navigation_completed(ICoreWebView2NavigationCompletedEve
     args->get_WebErrorStatus(&status);
     WebErrorStatus const error = static_cast<WebErrorStatus>(status);
     std::optional<int> const http_status = http_status_of(args);
+    if (http_status && is_service_error(*http_status)
+        && failed_page_of(address) == FailedPage::HostedApplication) {
+        await_service_answer(url, *http_status);
+        return S_OK;
+    }
     LoadFailureKind const kind
         = success ? LoadFailureKind::ServerAnswered : load_failure_kind_of(error, http_status);
     // Documented order: the download starts after the navigation ends; should a runtime start
@@ -332,14 +359,66 @@ void FailedLoads::take_failure(LoadFailureKind kind, std::wstring const& url)
     }
 }
 
-void FailedLoads::show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url)
+void FailedLoads::await_service_answer(std::wstring const& url, int http_status)
+{
+    m_awaited_answer = AwaitedAnswer { .url = url, .http_status = http_status };
+    std::optional<ServiceErrorAnswer> const answer = m_service_answers.answer_to(url);
+    if (!m_service_answers.attached() || (answer && answer->body)) {
+        take_service_error();
+        return;
+    }
+    m_answer_wait.start(service_answer_wait, [this] { take_service_error(); });
+}
+
+void FailedLoads::service_answer_known(std::wstring const& url)
+{
+    if (m_awaited_answer && requested_part(m_awaited_answer->url) == url)
+        take_service_error();
+}
+
+void FailedLoads::take_service_error()
+{
+    if (!m_awaited_answer)
+        return;
+    m_answer_wait.stop();
+    AwaitedAnswer const awaited = *std::exchange(m_awaited_answer, std::nullopt);
+    std::optional<ServiceErrorAnswer> const answer = m_service_answers.answer_to(awaited.url);
+    // Without word of the body (a runtime that does not tell, or not in time), whatever the
+    // runtime shows for the answer stays and is tried again.
+    AnswerBody const body = answer && answer->body ? *answer->body : AnswerBody::NotEmpty;
+    std::optional<std::chrono::seconds> const asked = answer && answer->retry_after
+        ? retry_after_wait(*answer->retry_after, std::chrono::system_clock::now())
+        : std::nullopt;
+    FailedPage const page = FailedPage::HostedApplication;
+    LoadFailurePlan const plan = plan_for_load_failure(
+        load_failure_kind_of_answer(awaited.http_status, body), page, current_network_state());
+    if (plan.page == FailurePage::Unreachable) {
+        show_failure_page(plan, page, awaited.url, asked);
+        return;
+    }
+    if (plan.retry == AutomaticRetry::No) {
+        forget_failure();
+        return;
+    }
+    // The site's page stays on show; its address is opened again when the wait has passed.
+    stop_retrying();
+    m_failure_page = false;
+    m_service_page = true;
+    m_failed_url = awaited.url;
+    m_retry_timer.start(m_schedule.next_wait(asked), [this] { retry(); });
+    m_network_watch = std::make_unique<NetworkChangeWatch>([this] { network_back(); });
+}
+
+void FailedLoads::show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url,
+    std::optional<std::chrono::seconds> server_asked)
 {
     stop_retrying();
     m_failure_page = true;
+    m_service_page = false;
     m_failed_url = url;
     switch (plan.retry) {
     case AutomaticRetry::Yes: {
-        std::chrono::seconds const wait = m_schedule.next_wait();
+        std::chrono::seconds const wait = m_schedule.next_wait(server_asked);
         m_status = { m_stopped_by_user ? RetryStatus::State::Stopped : RetryStatus::State::Waiting, wait };
         if (!m_stopped_by_user)
             m_retry_timer.start(wait, [this] { retry(); });
@@ -403,6 +482,7 @@ void FailedLoads::run_in_page(std::string const& script)
 void FailedLoads::forget_failure()
 {
     m_failure_page = false;
+    m_service_page = false;
     m_stopped_by_user = false;
     m_failed_url.clear();
     m_schedule.reset();
@@ -411,7 +491,7 @@ void FailedLoads::forget_failure()
 
 void FailedLoads::retry()
 {
-    if (!m_webview || !m_failure_page)
+    if (!m_webview || (!m_failure_page && !m_service_page))
         return;
     if (!m_navigations.empty()) {
         // A navigation is on its way (the page itself, the Try-again link, a reload): its end
@@ -425,7 +505,7 @@ void FailedLoads::retry()
 
 void FailedLoads::network_back()
 {
-    if (!m_failure_page || m_stopped_by_user)
+    if ((!m_failure_page && !m_service_page) || (m_failure_page && m_stopped_by_user))
         return;
     m_schedule.reset();
     retry();

@@ -12,6 +12,7 @@
 #include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
+#include "shell/win32/webview2_service_answers.h"
 
 #include <map>
 #include <memory>
@@ -46,7 +47,10 @@ public:
     // the URL that failed. Any other web page that arrives ends the retries. Certificate
     // failures are left to CertificateErrors. A navigation aborted without an answer first
     // waits (download_start_wait, on the message loop) for a DownloadStarting of its address:
-    // when that comes, the page that was there stays and nothing is tried again.
+    // when that comes, the page that was there stays and nothing is tried again. A hosted
+    // page answered with 502, 503 or 504 gets the "can't reach" page when no page came with
+    // the answer; with one, that page stays and the address is opened again on the same
+    // schedule (or after the server's Retry-After) until another answer replaces it.
     void attach(ComPtr<webview2::ICoreWebView2> webview);
     void detach();
 
@@ -67,7 +71,13 @@ private:
     void take_failure(LoadFailureKind kind, std::wstring const& url);
     // The failed navigation waits for a download of its address no longer.
     void download_wait_passed();
-    void show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url);
+    void show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url,
+        std::optional<std::chrono::seconds> server_asked = std::nullopt);
+    // The hosted page `url` was answered with the service error `http_status`: decided once
+    // what came with it is known (or the wait for it has passed).
+    void await_service_answer(std::wstring const& url, int http_status);
+    void service_answer_known(std::wstring const& url);
+    void take_service_error();
     // Another page took the failure page's place: no more retries.
     void forget_failure();
     void retry();
@@ -94,6 +104,16 @@ private:
     UiTimer m_download_wait;
     // Whether the "can't reach" page is on show (or on its way), for `m_failed_url`.
     bool m_failure_page { false };
+    // Whether the site's own page for a service error is on show, for `m_failed_url`.
+    bool m_service_page { false };
+    ServiceErrorAnswers m_service_answers;
+    // A hosted page's service error answer, while what came with it is awaited.
+    struct AwaitedAnswer {
+        std::wstring url;
+        int http_status;
+    };
+    std::optional<AwaitedAnswer> m_awaited_answer;
+    UiTimer m_answer_wait;
     std::wstring m_failed_url;
     RetrySchedule m_schedule;
     RetryStatus m_status;

@@ -60,8 +60,9 @@ WebView2Host::WebView2Host(HWND parent, WindowRecord const& record, WebView2Setu
               .answered = [this](bool leave) { m_close_flow.leave_prompt_answered(leave); },
           })
     , m_loading_backdrop(loading_backdrop_for(record), m_setup.end_loading_backdrop)
-    , m_download_starts(
-          [parent](DownloadPrompt const& prompt) { return ask_to_download_in_task_dialog(parent, prompt); })
+    , m_download_starts([parent](DownloadQuestion const& question) {
+        return ask_to_download_in_task_dialog(parent, question);
+    })
     , m_process_failures(ProcessFailureSetup {
           .app_origin = m_setup.app_origin,
           .start_url = m_setup.start_url,
@@ -352,14 +353,16 @@ void WebView2Host::attach_handlers()
         .kind = m_opened_by_page ? WindowKind::OpenedByPage : WindowKind::Program,
         .app_origin = m_setup.app_origin,
         .program_name = m_setup.program_name,
-        .relayout = [self] {
-            if (auto alive = self.lock())
-                (*alive)->resize();
-        },
-        .close_window = [self] {
-            if (auto alive = self.lock())
-                (*alive)->request_close();
-        },
+        .relayout =
+            [self] {
+                if (auto alive = self.lock())
+                    (*alive)->resize();
+            },
+        .close_window =
+            [self] {
+                if (auto alive = self.lock())
+                    (*alive)->request_close();
+            },
     });
     m_site_bar->attach(webview);
     m_load_progress = std::make_unique<LoadProgressWindow>(m_parent);

@@ -669,6 +669,76 @@ class FailedLoads(unittest.TestCase):
         self.assertFalse((self.folder / "string-page-6.html").exists())
 
 
+class ServiceErrors(unittest.TestCase):
+    """A hosted page answered with 502, 503 or 504: with nothing in the answer, the program's own
+    page, which comes back by itself once the service answers; with a page of the site's, that
+    page stays and is opened again, after the server's Retry-After, until a success replaces
+    it. Any other status stays as sent."""
+
+    @classmethod
+    def setUpClass(cls):
+        steps = [
+            f"network {HOSTED}/roster http:503+empty http:504+empty http:200",
+            f"location {HOSTED}/roster",
+            "wait go-next",
+            f"network {HOSTED}/timetable http:503+retry-after=2 http:502+retry-after=5 http:200",
+            f"location {HOSTED}/timetable",
+            "wait go-last",
+            f"network {HOSTED}/missing http:404+empty",
+            f"location {HOSTED}/missing",
+            "pause 3000",
+            "close",
+        ]
+        cls.times = {}
+        cls.status, cls.stderr, cls.record, cls.folder = run_program(steps, during=cls.watch)
+
+    @classmethod
+    def watch(cls, folder):
+        """Lets the scenario go on once each page is back, noting when the site's own error
+        page was opened again."""
+        wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/roster 200 scripts=1"), 120)
+        (folder / "go-next").write_text("")
+        def tries():
+            return [v for n, v in read_record(folder) if n == "navigate" and v == f"{HOSTED}/timetable"]
+        wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/timetable 503 scripts=1"), 60)
+        cls.times["first"] = time.monotonic()
+        for count in (1, 2):
+            wait_for(lambda: len(tries()) >= count, 60, interval=0.05)
+            cls.times[count] = time.monotonic()
+        wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/timetable 200 scripts=1"), 60)
+        (folder / "go-last").write_text("")
+
+    def values(self, name):
+        return [value for key, value in self.record if key == name]
+
+    def test_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+        self.assertEqual(self.stderr, b"")
+
+    def test_an_empty_answer_gets_our_page_until_the_service_answers(self):
+        self.assertEqual(self.values("navigate").count(f"{HOSTED}/roster"), 2, "one try per empty answer")
+        self.assertIn(f"{HOSTED}/roster 200 scripts=1", self.values("loaded"))
+        # Our page for each of the two empty answers, and none for anything after them.
+        self.assertEqual(len(self.values("navigate_to_string")), 2)
+        for number in (1, 2):
+            page = (self.folder / f"string-page-{number}.html").read_text(encoding="utf-8")
+            self.assertIn("The service is not answering right now.", page)
+            self.assertIn('role="status"', page)
+
+    def test_the_sites_page_stays_and_is_tried_after_the_servers_wait(self):
+        loaded = self.values("loaded")
+        for answer in ("503", "502", "200"):
+            self.assertIn(f"{HOSTED}/timetable {answer} scripts=1", loaded)
+        self.assertEqual(self.values("navigate").count(f"{HOSTED}/timetable"), 2)
+        # Retry-After asks for 2 and then 5 seconds (the schedule alone would wait 2 and 4).
+        self.assertGreaterEqual(self.times[1] - self.times["first"], 1.5)
+        self.assertGreaterEqual(self.times[2] - self.times[1], 4.5)
+
+    def test_other_statuses_stay_as_sent(self):
+        self.assertIn(f"{HOSTED}/missing 404 scripts=1", self.values("loaded"))
+        self.assertNotIn(f"{HOSTED}/missing", self.values("navigate"))
+
+
 class DownloadLinks(unittest.TestCase):
     """A link to a file served as an attachment is a download, not a failed load: the runtime
     reports the navigation aborted (CONNECTION_ABORTED, no HTTP status) and only then starts the
@@ -781,7 +851,7 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
     @classmethod
     def interact(cls, folder):
         """The user's part: cancels the first question, agrees to the second, cancels the third."""
-        for key in ("alt+c", "alt+d", "alt+c"):
+        for key in ("Escape", "alt+d", "Escape"):
             dialog = wait_for(lambda: SESSION.windows_named("^Download$"), 120)
             if not dialog:
                 return
@@ -798,7 +868,7 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
         self.assertEqual(self.status, 0, self.stderr)
 
     def test_only_the_hosted_pages_own_download_is_saved_without_asking(self):
-        self.assertEqual(self.dialogs, ["alt+c", "alt+d", "alt+c"])
+        self.assertEqual(self.dialogs, ["Escape", "alt+d", "Escape"])
         saved = self.values("download")
         self.assertEqual(len(saved), 4, saved)
         self.assertTrue(saved[0].startswith("saved ") and saved[0].endswith("own-report.pdf"), saved)
@@ -1124,8 +1194,6 @@ class ArabicUser(unittest.TestCase):
         self.assertEqual(self.status, 0, self.stderr)
 
 
-@unittest.skip("the test runtime reports this scenario's hosted page without an HTTP status, which the "
-               "failed-load handling now takes for a failure, so the bar never shows; to be mended")
 class AroundThePage(unittest.TestCase):
     """A page of another site shows the bar naming its host, with the window titled
     "Orbelwick — <host>"; the bar's button returns to the hosted site, where no bar shows."""

@@ -78,14 +78,5 @@ TEST(DownloadTrust, TheDialogNamesTheSiteThatIsNotTheHostedOne)
         EXPECT_EQ(download_site_to_name(c.initiator, c.referer, hosted, c.url), c.site) << c.url;
 }
 
-TEST(DownloadTrust, TheDialogNamesTheSiteAndTheFile)
-{
-    DownloadPrompt const prompt = download_prompt("https://other.example", "week 12.csv");
-    EXPECT_EQ(prompt.title, "Download");
-    EXPECT_EQ(prompt.question, "Download \"week 12.csv\"?");
-    EXPECT_EQ(prompt.detail,
-        "https://other.example wants to save the file \"week 12.csv\" in your Downloads folder.");
-}
-
 }
 }

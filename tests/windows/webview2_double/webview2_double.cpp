@@ -42,6 +42,8 @@
 //    a failed NavigationCompleted, WebErrorStatus CONNECTION_ABORTED and HttpStatusCode 0;
 //    only then DownloadStarting comes for the same address (the order reported on Microsoft's
 //    WebView2 feedback tracker, issues 5172, 4417 and 2163);
+//  - the network's answer to a top-level document raises WebResourceResponseReceived (the
+//    request, the status and headers; the body later, from GetContent, as a stream);
 //  - NavigateToString refuses more than 2 MB of text; its document's address is a data: URL
 //    and its origin about:blank, which Source reports;
 //  - a navigation of the top-level document first runs the current document's leave handler
@@ -113,7 +115,10 @@
 //                                    (the last stays): http:<status>, fail:<WebErrorStatus value>,
 //                                    redirect:<URL> or attachment:<file name> (a 200 answer
 //                                    served as an attachment: a download); an address never
-//                                    named cannot be reached (CANNOT_CONNECT)
+//                                    named cannot be reached (CANNOT_CONNECT). An http answer
+//                                    comes with a small page unless "+empty" follows its status,
+//                                    and with a Retry-After header after "+retry-after=<value>"
+//                                    (http:503+empty+retry-after=2)
 //   location <URL>                   the page's own script sets location (not user-initiated)
 //   popup-location <URL>             the same in every web view that took a page's new window
 //   frame <URL>                      a frame of the page navigates to <URL>
@@ -645,6 +650,114 @@ private:
     ComPtr<ICoreWebView2WebResourceRequest> m_request;
 };
 
+// A received response's headers; only reading one by name is offered (documented: fails for
+// a header the response does not have). Answers QueryInterface for IUnknown only, like
+// RequestHeaders.
+class ResponseHeaders final : public Object<ICoreWebView2HttpResponseHeaders> {
+public:
+    explicit ResponseHeaders(std::map<std::wstring, std::wstring> headers)
+        : Object(IID_IUnknown)
+        , m_headers(std::move(headers))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override
+    {
+        if (!name || !value)
+            return E_POINTER;
+        for (auto const& [key, text] : m_headers) {
+            if (_wcsicmp(key.c_str(), name) == 0) {
+                *value = task_mem_copy(text);
+                return S_OK;
+            }
+        }
+        *value = nullptr;
+        return E_INVALIDARG;
+    }
+
+private:
+    std::map<std::wstring, std::wstring> m_headers;
+};
+
+// A response as the web view received it (ICoreWebView2WebResourceResponseView). Documented:
+// GetContent hands the body to its handler later, as a stream; every call gets the body.
+class ResponseView final : public Object<ICoreWebView2WebResourceResponseView> {
+public:
+    ResponseView(int status, std::map<std::wstring, std::wstring> headers, std::string body)
+        : Object(iid_response_view)
+        , m_status(status)
+        , m_headers(std::move(headers))
+        , m_body(std::move(body))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders** headers) override
+    {
+        if (!headers)
+            return E_POINTER;
+        *headers = new ResponseHeaders(m_headers);
+        (*headers)->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_StatusCode(int* status) override
+    {
+        if (!status)
+            return E_POINTER;
+        *status = m_status;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetContent(
+        ICoreWebView2WebResourceResponseViewGetContentCompletedHandler* handler) override
+    {
+        if (!handler)
+            return E_POINTER;
+        auto kept = keep(handler);
+        std::string const body = m_body;
+        later([kept, body] {
+            ComPtr<IStream> stream;
+            if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) {
+                kept->Invoke(E_FAIL, nullptr);
+                return;
+            }
+            ULONG written = 0;
+            stream->Write(body.data(), static_cast<ULONG>(body.size()), &written);
+            LARGE_INTEGER start {};
+            stream->Seek(start, STREAM_SEEK_SET, nullptr);
+            kept->Invoke(S_OK, stream.get());
+        });
+        return S_OK;
+    }
+
+private:
+    int m_status;
+    std::map<std::wstring, std::wstring> m_headers;
+    std::string m_body;
+};
+
+class ResponseReceivedArgs final : public Object<ICoreWebView2WebResourceResponseReceivedEventArgs> {
+public:
+    ResponseReceivedArgs(std::wstring uri, ComPtr<ResponseView> response)
+        : Object(iid_response_received_args)
+        , m_request(ComPtr<ICoreWebView2WebResourceRequest>::adopt(new Request(std::move(uri), std::nullopt)))
+        , m_response(std::move(response))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override
+    {
+        m_request->AddRef();
+        *request = m_request.get();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponseView** response) override
+    {
+        m_response->AddRef();
+        *response = m_response.get();
+        return S_OK;
+    }
+
+private:
+    ComPtr<ICoreWebView2WebResourceRequest> m_request;
+    ComPtr<ResponseView> m_response;
+};
+
 class MessageArgs final : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
 public:
     MessageArgs(std::wstring source, std::wstring text)
@@ -827,6 +940,9 @@ struct NetworkAnswer {
     Kind kind { Kind::Fail };
     int value { static_cast<int>(WebErrorStatus::CannotConnect) };
     std::wstring target;
+    // For http answers: whether a page comes with the status, and the Retry-After header.
+    bool body { true };
+    std::optional<std::wstring> retry_after;
 };
 
 std::map<std::wstring, std::deque<std::string>>& network()
@@ -850,6 +966,15 @@ NetworkAnswer network_answer(std::wstring const& uri)
     if (kind == "http") {
         answer.kind = NetworkAnswer::Kind::Http;
         answer.value = std::atoi(value.c_str());
+        // "http:<status>[+empty][+retry-after=<value>]".
+        for (std::size_t plus = value.find('+'); plus != std::string::npos;
+             plus = value.find('+', plus + 1)) {
+            std::string const part = value.substr(plus + 1, value.find('+', plus + 1) - plus - 1);
+            if (part == "empty")
+                answer.body = false;
+            else if (part.starts_with("retry-after="))
+                answer.retry_after = wide(part.substr(12));
+        }
     } else if (kind == "redirect") {
         answer.kind = NetworkAnswer::Kind::Redirect;
         answer.target = wide(value);
@@ -1376,7 +1501,8 @@ public:
             *object = nullptr;
             return E_NOINTERFACE;
         }
-        for (GUID const* known : { &iid_webview, &iid_webview4, &iid_webview11, &iid_webview14 }) {
+        for (GUID const* known :
+            { &iid_webview, &iid_webview2, &iid_webview4, &iid_webview11, &iid_webview14 }) {
             if (IsEqualGUID(iid, *known)) {
                 *object = static_cast<ICoreWebView2_16*>(this);
                 AddRef();
@@ -1462,6 +1588,15 @@ public:
     HRESULT STDMETHODCALLTYPE remove_FrameNavigationStarting(EventToken token) override
     {
         return m_frame_navigation_starting.remove(token);
+    }
+    HRESULT STDMETHODCALLTYPE add_WebResourceResponseReceived(
+        ICoreWebView2WebResourceResponseReceivedEventHandler* handler, EventToken* token) override
+    {
+        return m_response_received.add(handler, token, m_next_token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_WebResourceResponseReceived(EventToken token) override
+    {
+        return m_response_received.remove(token);
     }
     HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
         ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) override
@@ -1759,6 +1894,7 @@ public:
         m_closed = true;
         m_process_failed.handlers.clear();
         m_navigation_completed.handlers.clear();
+        m_response_received.handlers.clear();
         m_navigation_starting.handlers.clear();
         m_frame_navigation_starting.handlers.clear();
         m_content_loading.handlers.clear();
@@ -1852,6 +1988,24 @@ private:
         auto args = ComPtr<ResourceRequestedArgs>::adopt(new ResourceRequestedArgs(uri, referer));
         m_resource_requested.raise(this, args.get());
         return args->response_object;
+    }
+
+    // Documented: WebResourceResponseReceived comes for each response the web view receives,
+    // with the request as sent and a view of the response; the host's handler does not hold
+    // the web view's own handling of it up (here it comes before the navigation completes,
+    // and the body only later, from GetContent).
+    void raise_response_received(std::wstring const& uri, NetworkAnswer const& answer)
+    {
+        std::map<std::wstring, std::wstring> headers { { L"Content-Type", L"text/html" } };
+        if (answer.retry_after)
+            headers[L"Retry-After"] = *answer.retry_after;
+        std::string body
+            = answer.body ? "<!doctype html><title>A page of the site</title><p>The site's own words." : "";
+        headers[L"Content-Length"] = std::to_wstring(body.size());
+        auto view = ComPtr<ResponseView>::adopt(
+            new ResponseView(answer.value, std::move(headers), std::move(body)));
+        auto args = ComPtr<ResponseReceivedArgs>::adopt(new ResponseReceivedArgs(uri, std::move(view)));
+        m_response_received.raise(this, args.get());
     }
 
     void complete_navigation(bool success, int status, UINT64 id, int http_status = 0)
@@ -1975,6 +2129,7 @@ private:
             http_status = destination->answer->value;
             success = http_status < 400;
             outcome = std::to_string(http_status);
+            raise_response_received(destination->uri, *destination->answer);
         } else {
             status = destination->answer->value;
             outcome = "failed:" + std::to_string(status);
@@ -2198,6 +2353,7 @@ private:
     UINT64 m_navigation { 0 };
     std::int64_t m_next_token { 0 };
     Handlers<ICoreWebView2NavigationCompletedEventHandler> m_navigation_completed;
+    Handlers<ICoreWebView2WebResourceResponseReceivedEventHandler> m_response_received;
     Handlers<ICoreWebView2ProcessFailedEventHandler> m_process_failed;
     Handlers<ICoreWebView2NavigationStartingEventHandler> m_navigation_starting;
     Handlers<ICoreWebView2NavigationStartingEventHandler> m_frame_navigation_starting;
