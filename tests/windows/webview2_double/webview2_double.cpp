@@ -568,16 +568,17 @@ public:
     std::wstring headers;
 };
 
-// A request's headers; only reading one by name is offered. (Answers QueryInterface for
-// IUnknown only: the host gets it from the request and never asks for it by interface.)
-class RequestHeaders final : public Object<ICoreWebView2HttpRequestHeaders> {
+// A request's or a received response's headers; only reading one by name is offered
+// (documented: GetHeader fails for a header that is not there). Answers QueryInterface for
+// IUnknown only: the host gets them from their request or response and never asks for them
+// by interface.
+template<class Headers> class HeadersByName final : public Object<Headers> {
 public:
-    explicit RequestHeaders(std::map<std::wstring, std::wstring> headers)
-        : Object(IID_IUnknown)
+    explicit HeadersByName(std::map<std::wstring, std::wstring> headers)
+        : Object<Headers>(IID_IUnknown)
         , m_headers(std::move(headers))
     {
     }
-    // Documented: fails for a header the request does not have.
     HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override
     {
         if (!name || !value)
@@ -595,6 +596,8 @@ public:
 private:
     std::map<std::wstring, std::wstring> m_headers;
 };
+using RequestHeaders = HeadersByName<ICoreWebView2HttpRequestHeaders>;
+using ResponseHeaders = HeadersByName<ICoreWebView2HttpResponseHeaders>;
 
 class Request final : public Object<ICoreWebView2WebResourceRequest> {
 public:
@@ -648,34 +651,6 @@ public:
 
 private:
     ComPtr<ICoreWebView2WebResourceRequest> m_request;
-};
-
-// A received response's headers; only reading one by name is offered (documented: fails for
-// a header the response does not have). Answers QueryInterface for IUnknown only, like
-// RequestHeaders.
-class ResponseHeaders final : public Object<ICoreWebView2HttpResponseHeaders> {
-public:
-    explicit ResponseHeaders(std::map<std::wstring, std::wstring> headers)
-        : Object(IID_IUnknown)
-        , m_headers(std::move(headers))
-    {
-    }
-    HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override
-    {
-        if (!name || !value)
-            return E_POINTER;
-        for (auto const& [key, text] : m_headers) {
-            if (_wcsicmp(key.c_str(), name) == 0) {
-                *value = task_mem_copy(text);
-                return S_OK;
-            }
-        }
-        *value = nullptr;
-        return E_INVALIDARG;
-    }
-
-private:
-    std::map<std::wstring, std::wstring> m_headers;
 };
 
 // A response as the web view received it (ICoreWebView2WebResourceResponseView). Documented:
