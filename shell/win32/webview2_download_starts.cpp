@@ -48,11 +48,13 @@ void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
 
 bool ask_to_download_in_task_dialog(HWND owner, DownloadQuestion const& question)
 {
-    // Cancel, the default, is also Escape's and the close box's answer.
+    // Cancel is the default answer, and the close box's.
     UiTexts const& texts = ui_texts(user_ui_language());
     std::string const title = without_mnemonic(texts.download);
     std::wstring const download = to_wide(windows_mnemonic(texts.download));
-    std::wstring const cancel = to_wide(windows_mnemonic(texts.cancel));
+    // The shared word has no key letter (GTK's Cancel buttons have none); here it is Alt plus
+    // its first letter, as Download's is.
+    std::wstring const cancel = L"&" + to_wide(windows_mnemonic(texts.cancel));
     return ask_question(owner,
         Question {
             .title = title,

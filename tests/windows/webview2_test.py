@@ -851,7 +851,7 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
     @classmethod
     def interact(cls, folder):
         """The user's part: cancels the first question, agrees to the second, cancels the third."""
-        for key in ("Escape", "alt+d", "Escape"):
+        for key in ("alt+c", "alt+d", "alt+c"):
             dialog = wait_for(lambda: SESSION.windows_named("^Download$"), 120)
             if not dialog:
                 return
@@ -868,7 +868,7 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
         self.assertEqual(self.status, 0, self.stderr)
 
     def test_only_the_hosted_pages_own_download_is_saved_without_asking(self):
-        self.assertEqual(self.dialogs, ["Escape", "alt+d", "Escape"])
+        self.assertEqual(self.dialogs, ["alt+c", "alt+d", "alt+c"])
         saved = self.values("download")
         self.assertEqual(len(saved), 4, saved)
         self.assertTrue(saved[0].startswith("saved ") and saved[0].endswith("own-report.pdf"), saved)
