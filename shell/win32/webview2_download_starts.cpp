@@ -5,6 +5,7 @@
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/user_language.h"
 #include "shell/win32/webview2_downloads.h"
+#include "shell/win32/webview2_service_answers.h"
 #include "shell/win32/wide_text.h"
 
 #include <iterator>
@@ -24,8 +25,6 @@ using DownloadStartingHandler = Callback<ICoreWebView2DownloadStartingEventHandl
 // More than the requests one click leads to (a redirect chain, frames): a download's request
 // is the newest of its address by far when its answer arrives.
 constexpr std::size_t most_noted_requests = 64;
-
-std::wstring_view requested_part(std::wstring_view url) { return url.substr(0, url.find(L'#')); }
 
 std::optional<std::string> text_if_any(TaskMemString const& text)
 {
