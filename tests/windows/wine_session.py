@@ -3,6 +3,7 @@ prefix in a temporary folder (made with `wineboot -i`), a stand-in `xdg-open` fi
 that records what it is asked to open, and every step bounded in time. Everything it starts
 it stops again."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -174,6 +175,18 @@ class WineSession:
         if drive.upper() != "C":
             raise ValueError(windows_path)
         return self.folder / "prefix" / "drive_c" / Path(*rest.split("\\"))
+
+    def probe(self, title="Orbelwick"):
+        """Every window under the program's top-level windows titled `title` (or "`title` — …"),
+        as window_probe.exe reports it: dicts with depth, class, text, visible, enabled, focus,
+        rect and msaa {name, role, state, default_action} (None where accessibility does not
+        answer). The probe is the build's, named by
+        ORBELWICK_WINDOW_PROBE."""
+        probe = os.environ.get("ORBELWICK_WINDOW_PROBE")
+        if not probe:
+            raise RuntimeError("ORBELWICK_WINDOW_PROBE names no window_probe.exe")
+        ran = self.wine(probe, title)
+        return [json.loads(line) for line in ran.stdout.decode("utf-8").splitlines() if line.startswith("{")]
 
     def opened_urls(self):
         return self.opened.read_text().splitlines() if self.opened.exists() else []
