@@ -1248,7 +1248,11 @@ def bar_pixels(capture):
 
 class WindowAsLeft(unittest.TestCase):
     """The window comes back at the size and place it was left, maximized when it was, and on
-    screen when its saved place is on a monitor that is gone (seeded in the state file)."""
+    screen when its saved place is on a monitor that is gone (seeded in the state file).
+
+    Maximized is read from the program's own `window|is_maximized` (IsZoomed), not from the X
+    window: Wine's X11 driver leaves the size of a maximized window to the window manager
+    (it sets _NET_WM_STATE_MAXIMIZED_* and keeps the frame), and the test display has none."""
 
     def state_file(self):
         return SESSION.linux_path(rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app\window-state")
@@ -1267,29 +1271,34 @@ class WindowAsLeft(unittest.TestCase):
                 geometry["value"] = SESSION.geometry(windows[0])
             (folder / "go-close").write_text("")
 
-        status, stderr, _, _ = run_program([f"network {HOSTED}/login http:200", *steps, f"location {HOSTED}/login",
+        status, stderr, record, _ = run_program([f"network {HOSTED}/login http:200", *steps, f"location {HOSTED}/login",
                                             "wait go-close", "close"], during=interact)
         self.assertEqual(status, 0, stderr)
-        return geometry.get("value"), path.read_text() if path.exists() else ""
+        return geometry.get("value"), path.read_text() if path.exists() else "", record
 
     def test_size_and_place_come_back(self):
         left = "[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n"
-        geometry, saved = self.run_with([], seeded=left)
+        geometry, saved, _ = self.run_with([], seeded=left)
         # The saved rectangle is the window's frame; its client area lies inside.
         self.assertTrue(within_frame(geometry, (150, 60, 1000, 700)), geometry)
         self.assertEqual(saved, left)
 
-    @unittest.skip("under Wine the saved maximized state is written but the next start is not maximized; "
-                   "the cause is not found yet")
-    def test_maximized_comes_back_maximized(self):
-        _, saved = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"],
-                                 seeded="[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n")
-        self.assertIn("maximized=1", saved)
-        geometry, _ = self.run_with([])
-        self.assertGreaterEqual(geometry[2], 1270, f"a window left maximized came back as {geometry}")
+    def test_maximized_comes_back_maximized_and_restores_to_the_frame_it_was_left_with(self):
+        left = "[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n"
+        _, saved, _ = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"], seeded=left)
+        self.assertEqual(saved, left.replace("maximized=0", "maximized=1"))
+        # The next start: maximized at once, and its Restore goes back to the saved frame (not
+        # the window record's 800x600), which is saved again, no longer maximized.
+        query = [f"call {APP_PAGE} plugin:window|{command}" for command in ("is_maximized", "outer_position",
+                                                                           "outer_size")]
+        _, saved, record = self.run_with([query[0], f"call {APP_PAGE} plugin:window|internal_toggle_maximize",
+                                          "pause 300", *query])
+        payloads = [m["payload"] for m in answers_of(record) if m.get("kind") == "answer" and m["ok"]]
+        self.assertEqual(payloads, [True, None, False, {"x": 150, "y": 60}, {"width": 1000, "height": 700}])
+        self.assertEqual(saved, left)
 
     def test_a_place_off_every_monitor_comes_back_on_screen(self):
-        geometry, _ = self.run_with([], seeded="[main]\nx=5000\ny=-4000\nwidth=900\nheight=650\nmaximized=0\n")
+        geometry, _, _ = self.run_with([], seeded="[main]\nx=5000\ny=-4000\nwidth=900\nheight=650\nmaximized=0\n")
         x, y, width, height = geometry
         self.assertTrue(within_frame((0, 0, width, height), (0, 0, 900, 650)), geometry)
         self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800, geometry)
