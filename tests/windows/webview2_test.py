@@ -1125,6 +1125,88 @@ class ClosingAPageThatNeverAnswers(unittest.TestCase):
         self.assertIn(("controller", "closed with its window"), record)
 
 
+class ReloadWhileTheServiceIsDown(unittest.TestCase):
+    """F5, and later Ctrl+R, on a hosted page with a leave handler (the user typed into it)
+    while the service is down: the leave prompt is asked once, "Leave" goes to the program's
+    own page as soon as the reload has failed, and that page tries again until the service
+    answers, when the hosted page comes back."""
+
+    ROSTER = f"{HOSTED}/roster"
+
+    @classmethod
+    def setUpClass(cls):
+        steps = [
+            # Served; then down for the reload and the first try; then back.
+            f"network {cls.ROSTER} http:200 fail:12 fail:12 http:200 fail:12 http:200",
+            f"location {cls.ROSTER}",
+            "until loaded 1",
+            "type Room 12 absent",
+            "leave-handler ask",
+            "wait go-1",
+            "type Room 14 late",
+            "leave-handler ask",
+            "wait go-2",
+            "close",
+        ]
+        cls.prompts = []
+        cls.windows_after = []
+        cls.status, cls.stderr, cls.record, cls.folder = run_program(steps, during=cls.interact)
+
+    @classmethod
+    def interact(cls, folder):
+        """Presses the key, answers Leave, and lets the scenario go on once the page is back."""
+        for round, key in ((1, "F5"), (2, "ctrl+r")):
+            wait_record(folder, "waiting", f"go-{round}", timeout=180)
+            window = SESSION.windows_named("^Orbelwick$")[0]
+            keys_to(window, key)
+            prompt = other_window("^Orbelwick$", [window])
+            cls.prompts.append(prompt)
+            if prompt:
+                wait_for(lambda: False, 0.5)
+                if round == 1:
+                    SESSION.screenshot(ARTIFACTS / "webview2-reload-leave-prompt.png")
+                keys_to(prompt, "alt+l")
+            wait_record(folder, "loaded", f"{cls.ROSTER} 200 scripts=1", count=round + 1)
+            cls.windows_after.append(SESSION.windows_named("^Orbelwick$"))
+            (folder / f"go-{round}").write_text("")
+
+    def values(self, name):
+        return [value for key, value in self.record if key == name]
+
+    def test_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+        self.assertEqual(self.stderr, b"")
+
+    def test_the_leave_prompt_is_asked_once_per_key(self):
+        self.assertTrue(all(self.prompts), self.prompts)
+        self.assertEqual(self.values("leave_prompt"), ["leave", "leave"])
+        self.assertEqual(self.values("form"), ["lost Room 12 absent", "lost Room 14 late"])
+        # The runtime's own reload of the page on show, for both keys.
+        self.assertEqual(self.values("reload"), [self.ROSTER, self.ROSTER])
+        # Once the page is back, only the main window is left: no prompt came by itself.
+        self.assertEqual([len(windows) for windows in self.windows_after], [1, 1])
+
+    def test_leave_goes_to_our_page_at_once_and_it_recovers(self):
+        self.assertEqual(self.values("loaded"), [f"{self.ROSTER} {outcome} scripts=1" for outcome in
+                                                 ("200", "failed:12", "failed:12", "200", "failed:12", "200")])
+        # Each failure is followed by our page at once, before any try of the program's.
+        events = [(name, "" if name == "navigate_to_string" else value) for name, value in self.record
+                  if name in ("leave_prompt", "loaded", "navigate_to_string")
+                  or (name == "navigate" and value == self.ROSTER)]
+        leave, failed, ours, tried = (("leave_prompt", "leave"), ("loaded", f"{self.ROSTER} failed:12 scripts=1"),
+                                      ("navigate_to_string", ""), ("navigate", self.ROSTER))
+        back = ("loaded", f"{self.ROSTER} 200 scripts=1")
+        self.assertEqual(events[events.index(leave):], [
+            # F5: the page's first try fails too (our page again), the second finds it.
+            leave, failed, ours, tried, failed, ours, tried, back,
+            # Ctrl+R on the page that came back.
+            leave, failed, ours, tried, back,
+        ])
+        page = (self.folder / "string-page-1.html").read_text(encoding="utf-8")
+        self.assertIn("The service is not answering right now.", page)
+        self.assertIn("Trying again in ", page)
+
+
 class OlderRuntime(unittest.TestCase):
     """A runtime before ContextMenuRequested and DefaultBackgroundColor (1.0.1185.39)."""
 
