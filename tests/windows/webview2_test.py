@@ -16,7 +16,8 @@ at start-up (the bridge script refused, the data folder in use) end with status 
 As a desktop program: the window shows the loading screen's colour until the first site
 page, takes its keys (reload, print, history, close) from the runtime, shows its own context
 menu and its own dialogs (in Arabic for an Arabic user), and asks the page before it closes:
-"Stay" keeps it, "Leave" and a page that never answers end with status 0. When the runtime's
+"Stay" keeps it, "Leave" and a page that never answers end with status 0; a reload while the
+service is down asks the leave prompt once and goes on to the program's own page. When the runtime's
 processes fail, the page comes back by itself, a crash loop ends on the program's own page, and a
 browser process that exits is replaced by a new environment and web view in the same window.
 Screenshots go to the artifacts folder.
@@ -1155,20 +1156,20 @@ class ReloadWhileTheServiceIsDown(unittest.TestCase):
     @classmethod
     def interact(cls, folder):
         """Presses the key, answers Leave, and lets the scenario go on once the page is back."""
-        for round, key in ((1, "F5"), (2, "ctrl+r")):
-            wait_record(folder, "waiting", f"go-{round}", timeout=180)
+        for turn, key in ((1, "F5"), (2, "ctrl+r")):
+            wait_record(folder, "waiting", f"go-{turn}", timeout=180)
             window = SESSION.windows_named("^Orbelwick$")[0]
             keys_to(window, key)
             prompt = other_window("^Orbelwick$", [window])
             cls.prompts.append(prompt)
             if prompt:
                 wait_for(lambda: False, 0.5)
-                if round == 1:
+                if turn == 1:
                     SESSION.screenshot(ARTIFACTS / "webview2-reload-leave-prompt.png")
                 keys_to(prompt, "alt+l")
-            wait_record(folder, "loaded", f"{cls.ROSTER} 200 scripts=1", count=round + 1)
+            wait_record(folder, "loaded", f"{cls.ROSTER} 200 scripts=1", count=turn + 1)
             cls.windows_after.append(SESSION.windows_named("^Orbelwick$"))
-            (folder / f"go-{round}").write_text("")
+            (folder / f"go-{turn}").write_text("")
 
     def values(self, name):
         return [value for key, value in self.record if key == name]
@@ -1353,8 +1354,9 @@ class WindowAsLeft(unittest.TestCase):
                 geometry["value"] = SESSION.geometry(windows[0])
             (folder / "go-close").write_text("")
 
-        status, stderr, record, _ = run_program([f"network {HOSTED}/login http:200", *steps, f"location {HOSTED}/login",
-                                            "wait go-close", "close"], during=interact)
+        status, stderr, record, _ = run_program(
+            [f"network {HOSTED}/login http:200", *steps, f"location {HOSTED}/login", "wait go-close", "close"],
+            during=interact)
         self.assertEqual(status, 0, stderr)
         return geometry.get("value"), path.read_text() if path.exists() else "", record
 
