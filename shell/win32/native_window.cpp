@@ -372,10 +372,15 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         if (m_on_geometry_changed)
             m_on_geometry_changed(message == WM_MOVE);
         break;
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
+        // DefWindowProc gives the keyboard focus to the window itself when it is activated (as
+        // documented for WM_ACTIVATE): the page takes it from there, after it, or the keys
+        // would go nowhere after a dialog of the program's closes.
+        LRESULT const result = DefWindowProcW(hwnd, message, wparam, lparam);
         if (LOWORD(wparam) != WA_INACTIVE && m_on_activated)
             m_on_activated();
-        break;
+        return result;
+    }
     case WM_CLOSE:
         if (auto on_close_requested = m_on_close_requested) {
             on_close_requested();

@@ -7,6 +7,8 @@ test runtime.
   under the request's deferral, with its settings before the hand-over), so its navigations
   to loopback are refused; WM_CLOSE on the main window then closes it too, through its own
   leave prompt, and the program ends with status 0.
+- A window the hosted site opens on its own origin that goes on to another site shows the
+  bar naming that site; its button closes that window alone.
 - Back after a page that failed and then loaded by itself lands on a site page, never on the
   stale "can't reach" page; with the DevTools protocol turned off by policy (its calls fail in
   their answer) the keys still go back.
@@ -23,8 +25,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import webview2_test as layer  # noqa: E402  (the same arguments; its helpers and constants)
-from webview2_test import (HOSTED, LOOPBACK, LOOPBACK_PORT, keys_to, other_window, run_program,  # noqa: E402
-                           wait_record)
+from webview2_test import (HOSTED, LOOPBACK, LOOPBACK_PORT, bar_pixels, keys_to, other_window,  # noqa: E402
+                           run_program, wait_record)
 from wine_session import wait_for  # noqa: E402
 
 
@@ -116,6 +118,71 @@ class PageWindows(RecordTest):
         self.assertIn(f"http://127.0.0.1:{LOOPBACK_PORT}/ new-document", cancelled)
         requests = self.values("request")
         self.assertFalse([r for r in requests if f":{LOOPBACK_PORT}" in r], requests)
+
+
+class PageWindowOnAnotherSite(RecordTest):
+    """The hosted login page opens a sign-in window of its own site within the user's click,
+    and the site sends that window on to another site (a redirect of its first page): the
+    window shows the bar and is titled "Orbelwick — example.org"; the bar's button closes that
+    window, and only that one; the main window, on the hosted page, shows no bar, stays, and
+    the program ends with 0 when it closes."""
+
+    @classmethod
+    def setUpClass(cls):
+        steps = [
+            f"network {HOSTED}/login http:200",
+            f"network {HOSTED}/sign-in redirect:https://example.org/authorize",
+            "network https://example.org/authorize http:200",
+            f"location {HOSTED}/login",
+            "until loaded 1",
+            f"new-window {HOSTED}/sign-in user",
+            "until popup_loaded",
+            "wait go-close",
+            "close",
+        ]
+        cls.seen = {}
+        cls.status, cls.stderr, cls.record, cls.folder = run_program(steps, during=cls.interact)
+
+    @classmethod
+    def interact(cls, folder):
+        """The user presses the bar's button in the sign-in window."""
+        seen = cls.seen
+        wait_record(folder, "popup_loaded", timeout=180)
+        main = session().windows_named("^Orbelwick$")
+        seen["main"] = main
+        sign_in = other_window("^Orbelwick — example\\.org$", main)
+        seen["titled"] = sign_in is not None
+        if sign_in:
+            wait_for(lambda: False, 0.5)
+            session().screenshot(layer.ARTIFACTS / "webview2-page-window-site-bar.png")
+            seen["bar"] = bar_pixels(session().capture(sign_in))
+            _, _, width, _ = session().geometry(sign_in)
+            session().click(sign_in, width - 60, 16)
+            seen["closed"] = bool(wait_for(lambda: sign_in not in session().windows_named("^Orbelwick"), 60))
+            # Some time for anything else the button might have closed.
+            wait_for(lambda: False, 1.5)
+            seen["main_after"] = session().windows_named("^Orbelwick$")
+            # Read once the sign-in window, which lay over it, is gone.
+            seen["main_bar"] = bar_pixels(session().capture(main[0])) if main else None
+        (folder / "go-close").write_text("")
+
+    def test_the_window_on_another_site_shows_the_bar_and_its_button_closes_only_it(self):
+        self.assertEqual(self.values("new_window"), [f"{HOSTED}/sign-in hosted"])
+        self.assertEqual(self.values("popup_loaded"), ["https://example.org/authorize 200 scripts=1"])
+        self.assertEqual(len(self.seen.get("main", [])), 1, self.seen)
+        self.assertTrue(self.seen.get("titled"), "the sign-in window is not titled with the other site's host")
+        self.assertGreater(self.seen.get("bar", 0), 1000, "no bar over the other site's page")
+        self.assertEqual(self.seen.get("main_bar"), 0, "the hosted page shows the bar")
+        self.assertTrue(self.seen.get("closed"), "the bar's button did not close the sign-in window")
+        self.assertEqual(self.seen.get("main_after"), self.seen["main"], "the main window went with it")
+        # Closed through its close flow, before the user closed the main window.
+        closed = [i for i, entry in enumerate(self.record) if entry == ("controller", "closed with its window")]
+        self.assertEqual(len(closed), 2)
+        self.assertLess(closed[0], self.index("step", "close"))
+
+    def test_the_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+        self.assertEqual(self.stderr, b"")
 
 
 class BackAfterARecoveredFailure(RecordTest):

@@ -16,7 +16,8 @@ at start-up (the bridge script refused, the data folder in use) end with status 
 As a desktop program: the window shows the loading screen's colour until the first site
 page, takes its keys (reload, print, history, close) from the runtime, shows its own context
 menu and its own dialogs (in Arabic for an Arabic user), and asks the page before it closes:
-"Stay" keeps it, "Leave" and a page that never answers end with status 0. When the runtime's
+"Stay" keeps it, "Leave" and a page that never answers end with status 0; a reload while the
+service is down asks the leave prompt once and goes on to the program's own page. When the runtime's
 processes fail, the page comes back by itself, a crash loop ends on the program's own page, and a
 browser process that exits is replaced by a new environment and web view in the same window.
 Screenshots go to the artifacts folder.
@@ -1125,6 +1126,88 @@ class ClosingAPageThatNeverAnswers(unittest.TestCase):
         self.assertIn(("controller", "closed with its window"), record)
 
 
+class ReloadWhileTheServiceIsDown(unittest.TestCase):
+    """F5, and later Ctrl+R, on a hosted page with a leave handler (the user typed into it)
+    while the service is down: the leave prompt is asked once, "Leave" goes to the program's
+    own page as soon as the reload has failed, and that page tries again until the service
+    answers, when the hosted page comes back."""
+
+    ROSTER = f"{HOSTED}/roster"
+
+    @classmethod
+    def setUpClass(cls):
+        steps = [
+            # Served; then down for the reload and the first try; then back.
+            f"network {cls.ROSTER} http:200 fail:12 fail:12 http:200 fail:12 http:200",
+            f"location {cls.ROSTER}",
+            "until loaded 1",
+            "type Room 12 absent",
+            "leave-handler ask",
+            "wait go-1",
+            "type Room 14 late",
+            "leave-handler ask",
+            "wait go-2",
+            "close",
+        ]
+        cls.prompts = []
+        cls.windows_after = []
+        cls.status, cls.stderr, cls.record, cls.folder = run_program(steps, during=cls.interact)
+
+    @classmethod
+    def interact(cls, folder):
+        """Presses the key, answers Leave, and lets the scenario go on once the page is back."""
+        for turn, key in ((1, "F5"), (2, "ctrl+r")):
+            wait_record(folder, "waiting", f"go-{turn}", timeout=180)
+            window = SESSION.windows_named("^Orbelwick$")[0]
+            keys_to(window, key)
+            prompt = other_window("^Orbelwick$", [window])
+            cls.prompts.append(prompt)
+            if prompt:
+                wait_for(lambda: False, 0.5)
+                if turn == 1:
+                    SESSION.screenshot(ARTIFACTS / "webview2-reload-leave-prompt.png")
+                keys_to(prompt, "alt+l")
+            wait_record(folder, "loaded", f"{cls.ROSTER} 200 scripts=1", count=turn + 1)
+            cls.windows_after.append(SESSION.windows_named("^Orbelwick$"))
+            (folder / f"go-{turn}").write_text("")
+
+    def values(self, name):
+        return [value for key, value in self.record if key == name]
+
+    def test_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+        self.assertEqual(self.stderr, b"")
+
+    def test_the_leave_prompt_is_asked_once_per_key(self):
+        self.assertTrue(all(self.prompts), self.prompts)
+        self.assertEqual(self.values("leave_prompt"), ["leave", "leave"])
+        self.assertEqual(self.values("form"), ["lost Room 12 absent", "lost Room 14 late"])
+        # The runtime's own reload of the page on show, for both keys.
+        self.assertEqual(self.values("reload"), [self.ROSTER, self.ROSTER])
+        # Once the page is back, only the main window is left: no prompt came by itself.
+        self.assertEqual([len(windows) for windows in self.windows_after], [1, 1])
+
+    def test_leave_goes_to_our_page_at_once_and_it_recovers(self):
+        self.assertEqual(self.values("loaded"), [f"{self.ROSTER} {outcome} scripts=1" for outcome in
+                                                 ("200", "failed:12", "failed:12", "200", "failed:12", "200")])
+        # Each failure is followed by our page at once, before any try of the program's.
+        events = [(name, "" if name == "navigate_to_string" else value) for name, value in self.record
+                  if name in ("leave_prompt", "loaded", "navigate_to_string")
+                  or (name == "navigate" and value == self.ROSTER)]
+        leave, failed, ours, tried = (("leave_prompt", "leave"), ("loaded", f"{self.ROSTER} failed:12 scripts=1"),
+                                      ("navigate_to_string", ""), ("navigate", self.ROSTER))
+        back = ("loaded", f"{self.ROSTER} 200 scripts=1")
+        self.assertEqual(events[events.index(leave):], [
+            # F5: the page's first try fails too (our page again), the second finds it.
+            leave, failed, ours, tried, failed, ours, tried, back,
+            # Ctrl+R on the page that came back.
+            leave, failed, ours, tried, back,
+        ])
+        page = (self.folder / "string-page-1.html").read_text(encoding="utf-8")
+        self.assertIn("The service is not answering right now.", page)
+        self.assertIn("Trying again in ", page)
+
+
 class OlderRuntime(unittest.TestCase):
     """A runtime before ContextMenuRequested and DefaultBackgroundColor (1.0.1185.39)."""
 
@@ -1248,7 +1331,11 @@ def bar_pixels(capture):
 
 class WindowAsLeft(unittest.TestCase):
     """The window comes back at the size and place it was left, maximized when it was, and on
-    screen when its saved place is on a monitor that is gone (seeded in the state file)."""
+    screen when its saved place is on a monitor that is gone (seeded in the state file).
+
+    Maximized is read from the program's own `window|is_maximized` (IsZoomed), not from the X
+    window: Wine's X11 driver leaves the size of a maximized window to the window manager
+    (it sets _NET_WM_STATE_MAXIMIZED_* and keeps the frame), and the test display has none."""
 
     def state_file(self):
         return SESSION.linux_path(rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app\window-state")
@@ -1267,29 +1354,35 @@ class WindowAsLeft(unittest.TestCase):
                 geometry["value"] = SESSION.geometry(windows[0])
             (folder / "go-close").write_text("")
 
-        status, stderr, _, _ = run_program([f"network {HOSTED}/login http:200", *steps, f"location {HOSTED}/login",
-                                            "wait go-close", "close"], during=interact)
+        status, stderr, record, _ = run_program(
+            [f"network {HOSTED}/login http:200", *steps, f"location {HOSTED}/login", "wait go-close", "close"],
+            during=interact)
         self.assertEqual(status, 0, stderr)
-        return geometry.get("value"), path.read_text() if path.exists() else ""
+        return geometry.get("value"), path.read_text() if path.exists() else "", record
 
     def test_size_and_place_come_back(self):
         left = "[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n"
-        geometry, saved = self.run_with([], seeded=left)
+        geometry, saved, _ = self.run_with([], seeded=left)
         # The saved rectangle is the window's frame; its client area lies inside.
         self.assertTrue(within_frame(geometry, (150, 60, 1000, 700)), geometry)
         self.assertEqual(saved, left)
 
-    @unittest.skip("under Wine the saved maximized state is written but the next start is not maximized; "
-                   "the cause is not found yet")
-    def test_maximized_comes_back_maximized(self):
-        _, saved = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"],
-                                 seeded="[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n")
-        self.assertIn("maximized=1", saved)
-        geometry, _ = self.run_with([])
-        self.assertGreaterEqual(geometry[2], 1270, f"a window left maximized came back as {geometry}")
+    def test_maximized_comes_back_maximized_and_restores_to_the_frame_it_was_left_with(self):
+        left = "[main]\nx=150\ny=60\nwidth=1000\nheight=700\nmaximized=0\n"
+        _, saved, _ = self.run_with([f"call {APP_PAGE} plugin:window|internal_toggle_maximize"], seeded=left)
+        self.assertEqual(saved, left.replace("maximized=0", "maximized=1"))
+        # The next start: maximized at once, and its Restore goes back to the saved frame (not
+        # the window record's 800x600), which is saved again, no longer maximized.
+        query = [f"call {APP_PAGE} plugin:window|{command}" for command in ("is_maximized", "outer_position",
+                                                                           "outer_size")]
+        _, saved, record = self.run_with([query[0], f"call {APP_PAGE} plugin:window|internal_toggle_maximize",
+                                          "pause 300", *query])
+        payloads = [m["payload"] for m in answers_of(record) if m.get("kind") == "answer" and m["ok"]]
+        self.assertEqual(payloads, [True, None, False, {"x": 150, "y": 60}, {"width": 1000, "height": 700}])
+        self.assertEqual(saved, left)
 
     def test_a_place_off_every_monitor_comes_back_on_screen(self):
-        geometry, _ = self.run_with([], seeded="[main]\nx=5000\ny=-4000\nwidth=900\nheight=650\nmaximized=0\n")
+        geometry, _, _ = self.run_with([], seeded="[main]\nx=5000\ny=-4000\nwidth=900\nheight=650\nmaximized=0\n")
         x, y, width, height = geometry
         self.assertTrue(within_frame((0, 0, width, height), (0, 0, 900, 650)), geometry)
         self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800, geometry)
