@@ -1,7 +1,12 @@
 #include "shell/win32/load_progress_window.h"
 
+#include "shell/desktop/ui_text.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/owned_window.h"
+#include "shell/win32/user_language.h"
+#include "shell/win32/wide_text.h"
+
+#include <oleacc.h>
 
 namespace orbelwick::win32 {
 
@@ -22,6 +27,10 @@ constexpr UINT animation_interval_ms = 50;
 // The moving block is a quarter of the width and crosses it in this many steps.
 constexpr unsigned steps_across = 40;
 constexpr COLORREF track_colour = RGB(0xE0, 0xF2, 0xFE);
+// What a screen reader is told of the bar: a progress bar that shows no amount, busy while on
+// show (the standard proxy adds nothing to a window of our class but its name).
+constexpr long shown_state = STATE_SYSTEM_BUSY | STATE_SYSTEM_READONLY;
+constexpr long hidden_state = STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_READONLY;
 
 }
 
@@ -32,11 +41,19 @@ LoadProgressWindow::LoadProgressWindow(HWND parent)
     , m_self(std::make_shared<LoadProgressWindow*>(this))
 {
     m_bar = WindowHandle(create_owned_child(this, progress_class, parent, IDC_APPSTARTING));
+    if (!m_bar)
+        return;
+    // Its window text is its name ("Loading…").
+    SetWindowTextW(m_bar.get(), to_wide(ui_texts(user_ui_language()).loading).c_str());
+    m_annotation.set_role(m_bar.get(), ROLE_SYSTEM_PROGRESSBAR);
+    m_annotation.set_state(m_bar.get(), hidden_state);
 }
 
 LoadProgressWindow::~LoadProgressWindow()
 {
     detach();
+    // While every member still lives: the window's last messages come to handle().
+    m_bar.reset();
     m_self.reset();
 }
 
@@ -112,6 +129,7 @@ void LoadProgressWindow::started()
         (*alive)->lay_out((*alive)->m_bounds);
         (*alive)->m_step = 0;
         SetTimer(bar, animation_timer, animation_interval_ms, nullptr);
+        (*alive)->m_annotation.set_state(bar, shown_state);
         ShowWindow(bar, SW_SHOWNA);
     });
 }
@@ -123,6 +141,7 @@ void LoadProgressWindow::ended()
     if (m_bar && IsWindowVisible(m_bar.get())) {
         KillTimer(m_bar.get(), animation_timer);
         ShowWindow(m_bar.get(), SW_HIDE);
+        m_annotation.set_state(m_bar.get(), hidden_state);
     }
 }
 
@@ -155,6 +174,7 @@ LRESULT LoadProgressWindow::handle(HWND window, UINT message, WPARAM wparam, LPA
     }
     case WM_NCDESTROY:
         // The parent took the bar with it.
+        m_annotation.clear();
         m_bar.release();
         break;
     default:

@@ -2,10 +2,12 @@
 // child window in the start page's accent colour along the top of the web view, a block
 // moving across it while the load lasts. Top-level navigations are followed through
 // NavigationStarting (a redirect continues its navigation), ContentLoading (committed) and
-// NavigationCompleted (failed, cancelled or done).
+// NavigationCompleted (failed, cancelled or done). A screen reader meets it as a progress bar
+// named "Loading…" in the user's language, busy while it shows.
 #pragma once
 
 #include "shell/desktop/load_progress.h"
+#include "shell/win32/accessible_annotation.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_api.h"
@@ -41,6 +43,7 @@ private:
 
     HWND m_parent;
     WindowHandle m_bar;
+    AccessibleAnnotation m_annotation;
     BrushHandle m_accent;
     BrushHandle m_track;
     LoadProgress m_progress;
