@@ -8,6 +8,9 @@
 #include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
 
+#include <commctrl.h>
+#include <oleacc.h>
+
 namespace orbelwick::win32 {
 
 namespace {
@@ -16,6 +19,8 @@ using namespace webview2;
 
 using ContentLoadingHandler = Callback<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
     ICoreWebView2ContentLoadingEventArgs*>;
+using MoveFocusRequestedHandler = Callback<ICoreWebView2MoveFocusRequestedEventHandler,
+    ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs*>;
 
 constexpr wchar_t const* bar_class = L"Orbelwick Site Bar";
 constexpr int bar_height = 32;
@@ -23,6 +28,8 @@ constexpr int bar_padding = 8;
 constexpr int button_width = 150;
 constexpr int button_height = 24;
 constexpr UINT_PTR button_id = 1;
+// The button's keys (SetWindowSubclass: the window has no dialog manager to move the focus).
+constexpr UINT_PTR button_keys_id = 1;
 constexpr COLORREF bar_colour = RGB(0xF1, 0xF5, 0xF9);
 constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
 // The host inside the bar's sentence keeps its own left-to-right order in an Arabic bar
@@ -43,6 +50,8 @@ SiteBarWindow::SiteBarWindow(Setup setup)
     m_bar = WindowHandle(create_owned_child(this, bar_class, m_setup.parent, IDC_ARROW, layout));
     if (!m_bar)
         return;
+    // A bar that tells the user something they should know, as an alert (raised in show()).
+    m_annotation.set_role(m_bar.get(), ROLE_SYSTEM_ALERT);
     UiTexts const& texts = ui_texts(language);
     std::wstring const label
         = to_wide(m_setup.kind == WindowKind::Program ? texts.site_bar_return : texts.site_bar_close);
@@ -55,20 +64,40 @@ SiteBarWindow::SiteBarWindow(Setup setup)
         m_font = FontHandle(CreateFontIndirectW(&metrics.lfMessageFont));
     if (m_font && m_button)
         SendMessageW(m_button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+    if (m_button)
+        SetWindowSubclass(m_button, button_keys, button_keys_id, reinterpret_cast<DWORD_PTR>(this));
 }
 
 SiteBarWindow::~SiteBarWindow()
 {
     detach();
+    // While every member still lives: the window's last messages come to handle().
+    m_bar.reset();
     m_self.reset();
 }
 
-void SiteBarWindow::attach(ComPtr<ICoreWebView2> webview)
+void SiteBarWindow::attach(ComPtr<ICoreWebView2Controller> controller, ComPtr<ICoreWebView2> webview)
 {
     detach();
     if (!webview)
         return;
     std::weak_ptr<SiteBarWindow*> self = m_self;
+    if (controller) {
+        auto leaving = MoveFocusRequestedHandler::make(iid_move_focus_requested_handler,
+            [self](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args) {
+                int reason = 0;
+                auto alive = self.lock();
+                if (alive && args && SUCCEEDED(args->get_Reason(&reason))
+                    && (*alive)->focus_left_page(reason))
+                    args->put_Handled(TRUE);
+                return S_OK;
+            });
+        EventToken focus_token {};
+        if (SUCCEEDED(controller->add_MoveFocusRequested(leaving.get(), &focus_token))) {
+            m_focus_token = focus_token;
+            m_controller = std::move(controller);
+        }
+    }
     auto handler = ContentLoadingHandler::make(
         iid_content_loading_handler, [self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
             if (auto alive = self.lock())
@@ -88,6 +117,53 @@ void SiteBarWindow::detach()
         m_webview->remove_ContentLoading(*m_token);
     m_token.reset();
     m_webview.reset();
+    if (m_controller && m_focus_token)
+        m_controller->remove_MoveFocusRequested(*m_focus_token);
+    m_focus_token.reset();
+    m_controller.reset();
+}
+
+bool SiteBarWindow::focus_left_page(int reason)
+{
+    // Only Tab and Shift+Tab; with the bar hidden the page keeps the focus and goes round.
+    bool const tabbed = reason == move_focus_next || reason == move_focus_previous;
+    if (!tabbed || !m_button || !m_bar || !IsWindowVisible(m_bar.get()) || !IsWindowEnabled(m_button))
+        return false;
+    SetFocus(m_button);
+    return GetFocus() == m_button;
+}
+
+LRESULT CALLBACK SiteBarWindow::button_keys(
+    HWND button, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data)
+{
+    auto* bar = reinterpret_cast<SiteBarWindow*>(data);
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wparam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+            // The page comes after the bar and before it: Tab to its first element, Shift+Tab
+            // to its last.
+            if (bar->m_controller)
+                bar->m_controller->MoveFocus(
+                    GetKeyState(VK_SHIFT) < 0 ? move_focus_previous : move_focus_next);
+            return 0;
+        }
+        if (wparam == VK_RETURN) {
+            SendMessageW(button, BM_CLICK, 0, 0);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // Taken above: no beep.
+        if (wparam == L'\t' || wparam == L'\r')
+            return 0;
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(button, button_keys, button_keys_id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(button, message, wparam, lparam);
 }
 
 void SiteBarWindow::committed()
@@ -118,10 +194,17 @@ void SiteBarWindow::show(std::optional<SiteBar> const& bar)
         m_text
             = to_wide(texts.site_bar_label) + L"  " + (mirrored ? isolate_start + host + isolate_end : host);
         if (m_bar) {
+            // Its name for a screen reader: the sentence it shows.
+            SetWindowTextW(m_bar.get(), m_text.c_str());
             ShowWindow(m_bar.get(), SW_SHOWNA);
             InvalidateRect(m_bar.get(), nullptr, TRUE);
+            if (!was_shown)
+                NotifyWinEvent(EVENT_SYSTEM_ALERT, m_bar.get(), OBJID_CLIENT, CHILDID_SELF);
         }
     } else {
+        // The focus on the button goes back to the page rather than nowhere.
+        if (m_button && GetFocus() == m_button && m_controller)
+            m_controller->MoveFocus(move_focus_programmatic);
         if (m_bar)
             ShowWindow(m_bar.get(), SW_HIDE);
         if (m_title_before)
@@ -211,6 +294,7 @@ LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM l
         break;
     case WM_NCDESTROY:
         // The parent took the bar with it: nothing is left to destroy.
+        m_annotation.clear();
         m_bar.release();
         m_button = nullptr;
         break;
