@@ -5,31 +5,25 @@
 // its ControlType and states from there). The window's own class keeps drawing it.
 //   https://learn.microsoft.com/en-us/windows/win32/winauto/dynamic-annotation-api
 //   https://learn.microsoft.com/en-us/windows/win32/api/oleacc/nf-oleacc-iaccpropservices-sethwndprop
+// Calls the system refuses leave the window as the standard proxy shows it: a client area
+// named by its window text. Call on the window's thread, with COM started there.
 #pragma once
 
 #include <windows.h>
 
 namespace orbelwick::win32 {
 
-// The annotations of one window, cleared again when it goes (ClearHwndProps). Calls that the
-// system refuses leave the window as the standard proxy shows it: a client area named by its
-// window text. Call on the window's thread, with COM started there.
-class AccessibleAnnotation {
-public:
-    AccessibleAnnotation() = default;
-    ~AccessibleAnnotation() { clear(); }
-    AccessibleAnnotation(AccessibleAnnotation const&) = delete;
-    AccessibleAnnotation& operator=(AccessibleAnnotation const&) = delete;
-
-    // `role` is a ROLE_SYSTEM_* value; `state` STATE_SYSTEM_* flags, which replace the
-    // proxy's own (INVISIBLE included: pass it while the window is hidden).
-    void set_role(HWND window, long role);
-    void set_state(HWND window, long state);
-    // Takes the annotations away (before the window is destroyed).
-    void clear();
-
-private:
-    HWND m_window { nullptr };
+enum class AccessibleProperty {
+    // A ROLE_SYSTEM_* value.
+    Role,
+    // STATE_SYSTEM_* flags, which replace the proxy's own (INVISIBLE included: give it while
+    // the window is hidden).
+    State,
 };
+
+void annotate(HWND window, AccessibleProperty property, long value);
+
+// Takes the window's annotations away: from its WM_NCDESTROY.
+void clear_annotations(HWND window);
 
 }

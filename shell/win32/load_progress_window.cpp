@@ -1,6 +1,7 @@
 #include "shell/win32/load_progress_window.h"
 
 #include "shell/desktop/ui_text.h"
+#include "shell/win32/accessible_annotation.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/owned_window.h"
 #include "shell/win32/user_language.h"
@@ -45,15 +46,13 @@ LoadProgressWindow::LoadProgressWindow(HWND parent)
         return;
     // Its window text is its name ("Loading…").
     SetWindowTextW(m_bar.get(), to_wide(ui_texts(user_ui_language()).loading).c_str());
-    m_annotation.set_role(m_bar.get(), ROLE_SYSTEM_PROGRESSBAR);
-    m_annotation.set_state(m_bar.get(), hidden_state);
+    // Its state is the proxy's own (invisible) until it first shows.
+    annotate(m_bar.get(), AccessibleProperty::Role, ROLE_SYSTEM_PROGRESSBAR);
 }
 
 LoadProgressWindow::~LoadProgressWindow()
 {
     detach();
-    // While every member still lives: the window's last messages come to handle().
-    m_bar.reset();
     m_self.reset();
 }
 
@@ -129,7 +128,7 @@ void LoadProgressWindow::started()
         (*alive)->lay_out((*alive)->m_bounds);
         (*alive)->m_step = 0;
         SetTimer(bar, animation_timer, animation_interval_ms, nullptr);
-        (*alive)->m_annotation.set_state(bar, shown_state);
+        annotate(bar, AccessibleProperty::State, shown_state);
         ShowWindow(bar, SW_SHOWNA);
     });
 }
@@ -141,7 +140,7 @@ void LoadProgressWindow::ended()
     if (m_bar && IsWindowVisible(m_bar.get())) {
         KillTimer(m_bar.get(), animation_timer);
         ShowWindow(m_bar.get(), SW_HIDE);
-        m_annotation.set_state(m_bar.get(), hidden_state);
+        annotate(m_bar.get(), AccessibleProperty::State, hidden_state);
     }
 }
 
@@ -174,7 +173,7 @@ LRESULT LoadProgressWindow::handle(HWND window, UINT message, WPARAM wparam, LPA
     }
     case WM_NCDESTROY:
         // The parent took the bar with it.
-        m_annotation.clear();
+        clear_annotations(window);
         m_bar.release();
         break;
     default:

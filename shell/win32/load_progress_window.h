@@ -7,7 +7,6 @@
 #pragma once
 
 #include "shell/desktop/load_progress.h"
-#include "shell/win32/accessible_annotation.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_api.h"
@@ -43,7 +42,6 @@ private:
 
     HWND m_parent;
     WindowHandle m_bar;
-    AccessibleAnnotation m_annotation;
     BrushHandle m_accent;
     BrushHandle m_track;
     LoadProgress m_progress;

@@ -1,6 +1,7 @@
 #include "shell/win32/site_bar_window.h"
 
 #include "shell/desktop/ui_text.h"
+#include "shell/win32/accessible_annotation.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/owned_window.h"
@@ -8,7 +9,6 @@
 #include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
 
-#include <commctrl.h>
 #include <oleacc.h>
 
 namespace orbelwick::win32 {
@@ -28,8 +28,11 @@ constexpr int bar_padding = 8;
 constexpr int button_width = 150;
 constexpr int button_height = 24;
 constexpr UINT_PTR button_id = 1;
-// The button's keys (SetWindowSubclass: the window has no dialog manager to move the focus).
-constexpr UINT_PTR button_keys_id = 1;
+// The BUTTON class's own window procedure, which the button's keys go on to: the window has
+// no dialog manager to move the focus, so the button is subclassed for Tab and Enter
+// (SetWindowLongPtrW with GWLP_WNDPROC, CallWindowProcW; "Subclassing Controls", Microsoft
+// Learn).
+WNDPROC button_procedure = nullptr;
 constexpr COLORREF bar_colour = RGB(0xF1, 0xF5, 0xF9);
 constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
 // The host inside the bar's sentence keeps its own left-to-right order in an Arabic bar
@@ -51,7 +54,7 @@ SiteBarWindow::SiteBarWindow(Setup setup)
     if (!m_bar)
         return;
     // A bar that tells the user something they should know, as an alert (raised in show()).
-    m_annotation.set_role(m_bar.get(), ROLE_SYSTEM_ALERT);
+    annotate(m_bar.get(), AccessibleProperty::Role, ROLE_SYSTEM_ALERT);
     UiTexts const& texts = ui_texts(language);
     std::wstring const label
         = to_wide(m_setup.kind == WindowKind::Program ? texts.site_bar_return : texts.site_bar_close);
@@ -64,15 +67,16 @@ SiteBarWindow::SiteBarWindow(Setup setup)
         m_font = FontHandle(CreateFontIndirectW(&metrics.lfMessageFont));
     if (m_font && m_button)
         SendMessageW(m_button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
-    if (m_button)
-        SetWindowSubclass(m_button, button_keys, button_keys_id, reinterpret_cast<DWORD_PTR>(this));
+    if (m_button) {
+        SetWindowLongPtrW(m_button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        button_procedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&button_keys)));
+    }
 }
 
 SiteBarWindow::~SiteBarWindow()
 {
     detach();
-    // While every member still lives: the window's last messages come to handle().
-    m_bar.reset();
     m_self.reset();
 }
 
@@ -125,21 +129,19 @@ void SiteBarWindow::detach()
 
 bool SiteBarWindow::focus_left_page(int reason)
 {
-    // Only Tab and Shift+Tab; with the bar hidden the page keeps the focus and goes round.
-    bool const tabbed = reason == move_focus_next || reason == move_focus_previous;
-    if (!tabbed || !m_button || !m_bar || !IsWindowVisible(m_bar.get()) || !IsWindowEnabled(m_button))
+    // Only Tab and Shift+Tab, and only to a button on show: otherwise the page keeps the focus
+    // and goes round.
+    if ((reason != move_focus_next && reason != move_focus_previous) || !IsWindowVisible(m_button))
         return false;
     SetFocus(m_button);
-    return GetFocus() == m_button;
+    return true;
 }
 
-LRESULT CALLBACK SiteBarWindow::button_keys(
-    HWND button, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK SiteBarWindow::button_keys(HWND button, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    auto* bar = reinterpret_cast<SiteBarWindow*>(data);
-    switch (message) {
-    case WM_KEYDOWN:
-        if (wparam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+    auto* bar = reinterpret_cast<SiteBarWindow*>(GetWindowLongPtrW(button, GWLP_USERDATA));
+    if (bar && message == WM_KEYDOWN) {
+        if (wparam == VK_TAB) {
             // The page comes after the bar and before it: Tab to its first element, Shift+Tab
             // to its last.
             if (bar->m_controller)
@@ -151,19 +153,8 @@ LRESULT CALLBACK SiteBarWindow::button_keys(
             SendMessageW(button, BM_CLICK, 0, 0);
             return 0;
         }
-        break;
-    case WM_CHAR:
-        // Taken above: no beep.
-        if (wparam == L'\t' || wparam == L'\r')
-            return 0;
-        break;
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(button, button_keys, button_keys_id);
-        break;
-    default:
-        break;
     }
-    return DefSubclassProc(button, message, wparam, lparam);
+    return CallWindowProcW(button_procedure, button, message, wparam, lparam);
 }
 
 void SiteBarWindow::committed()
@@ -203,7 +194,7 @@ void SiteBarWindow::show(std::optional<SiteBar> const& bar)
         }
     } else {
         // The focus on the button goes back to the page rather than nowhere.
-        if (m_button && GetFocus() == m_button && m_controller)
+        if (m_controller && (SendMessageW(m_button, BM_GETSTATE, 0, 0) & BST_FOCUS))
             m_controller->MoveFocus(move_focus_programmatic);
         if (m_bar)
             ShowWindow(m_bar.get(), SW_HIDE);
@@ -294,7 +285,7 @@ LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM l
         break;
     case WM_NCDESTROY:
         // The parent took the bar with it: nothing is left to destroy.
-        m_annotation.clear();
+        clear_annotations(window);
         m_bar.release();
         m_button = nullptr;
         break;

@@ -13,7 +13,6 @@
 #pragma once
 
 #include "shell/desktop/site_bar.h"
-#include "shell/win32/accessible_annotation.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
@@ -66,13 +65,11 @@ private:
     void press_button();
     int height() const;
     bool focus_left_page(int reason);
-    static LRESULT CALLBACK button_keys(
-        HWND button, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR self);
+    static LRESULT CALLBACK button_keys(HWND button, UINT message, WPARAM wparam, LPARAM lparam);
 
     Setup m_setup;
     SiteWatch m_watch;
     WindowHandle m_bar;
-    AccessibleAnnotation m_annotation;
     HWND m_button { nullptr };
     FontHandle m_font;
     BrushHandle m_background;

@@ -166,8 +166,8 @@ Win32App::Win32App(AppContext context, std::string invocation_key)
     m_app_origin_server = std::make_unique<AppOriginServer>(
         m_context.assets, serving_policy_of(m_context.config.app.security));
     m_permissions = std::make_unique<PermissionRequests>(
-        hosted_origin(), [name = m_context.package_info.name](HWND owner, DevicePrompt const& prompt) {
-            return ask_in_task_dialog(owner, name, prompt);
+        hosted_origin(), [this](HWND owner, DevicePrompt const& prompt) {
+            return ask_in_task_dialog(owner, m_context.package_info.name, prompt);
         });
 }
 
