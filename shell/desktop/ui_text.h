@@ -104,6 +104,8 @@ struct UiTexts {
     std::string_view site_bar_label;
     std::string_view site_bar_return;
     std::string_view site_bar_close;
+    // The name of the bar that shows while a page loads (shell/desktop/load_progress.h).
+    std::string_view loading;
     // The find bar (Ctrl+F).
     std::string_view find_placeholder;
     std::string_view find_previous;

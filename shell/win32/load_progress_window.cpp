@@ -1,7 +1,13 @@
 #include "shell/win32/load_progress_window.h"
 
+#include "shell/desktop/ui_text.h"
+#include "shell/win32/accessible_annotation.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/owned_window.h"
+#include "shell/win32/user_language.h"
+#include "shell/win32/wide_text.h"
+
+#include <oleacc.h>
 
 namespace orbelwick::win32 {
 
@@ -22,6 +28,10 @@ constexpr UINT animation_interval_ms = 50;
 // The moving block is a quarter of the width and crosses it in this many steps.
 constexpr unsigned steps_across = 40;
 constexpr COLORREF track_colour = RGB(0xE0, 0xF2, 0xFE);
+// What a screen reader is told of the bar: a progress bar that shows no amount, busy while on
+// show (the standard proxy adds nothing to a window of our class but its name).
+constexpr long shown_state = STATE_SYSTEM_BUSY | STATE_SYSTEM_READONLY;
+constexpr long hidden_state = STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_READONLY;
 
 }
 
@@ -32,6 +42,12 @@ LoadProgressWindow::LoadProgressWindow(HWND parent)
     , m_self(std::make_shared<LoadProgressWindow*>(this))
 {
     m_bar = WindowHandle(create_owned_child(this, progress_class, parent, IDC_APPSTARTING));
+    if (!m_bar)
+        return;
+    // Its window text is its name ("Loading…").
+    SetWindowTextW(m_bar.get(), to_wide(ui_texts(user_ui_language()).loading).c_str());
+    // Its state is the proxy's own (invisible) until it first shows.
+    annotate(m_bar.get(), AccessibleProperty::Role, ROLE_SYSTEM_PROGRESSBAR);
 }
 
 LoadProgressWindow::~LoadProgressWindow()
@@ -112,6 +128,7 @@ void LoadProgressWindow::started()
         (*alive)->lay_out((*alive)->m_bounds);
         (*alive)->m_step = 0;
         SetTimer(bar, animation_timer, animation_interval_ms, nullptr);
+        annotate(bar, AccessibleProperty::State, shown_state);
         ShowWindow(bar, SW_SHOWNA);
     });
 }
@@ -123,6 +140,7 @@ void LoadProgressWindow::ended()
     if (m_bar && IsWindowVisible(m_bar.get())) {
         KillTimer(m_bar.get(), animation_timer);
         ShowWindow(m_bar.get(), SW_HIDE);
+        annotate(m_bar.get(), AccessibleProperty::State, hidden_state);
     }
 }
 
@@ -155,6 +173,7 @@ LRESULT LoadProgressWindow::handle(HWND window, UINT message, WPARAM wparam, LPA
     }
     case WM_NCDESTROY:
         // The parent took the bar with it.
+        clear_annotations(window);
         m_bar.release();
         break;
     default:

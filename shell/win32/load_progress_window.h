@@ -2,7 +2,8 @@
 // child window in the start page's accent colour along the top of the web view, a block
 // moving across it while the load lasts. Top-level navigations are followed through
 // NavigationStarting (a redirect continues its navigation), ContentLoading (committed) and
-// NavigationCompleted (failed, cancelled or done).
+// NavigationCompleted (failed, cancelled or done). A screen reader meets it as a progress bar
+// named "Loading…" in the user's language, busy while it shows.
 #pragma once
 
 #include "shell/desktop/load_progress.h"

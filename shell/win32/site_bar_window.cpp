@@ -1,12 +1,15 @@
 #include "shell/win32/site_bar_window.h"
 
 #include "shell/desktop/ui_text.h"
+#include "shell/win32/accessible_annotation.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/owned_window.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
+
+#include <oleacc.h>
 
 namespace orbelwick::win32 {
 
@@ -16,6 +19,8 @@ using namespace webview2;
 
 using ContentLoadingHandler = Callback<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
     ICoreWebView2ContentLoadingEventArgs*>;
+using MoveFocusRequestedHandler = Callback<ICoreWebView2MoveFocusRequestedEventHandler,
+    ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs*>;
 
 constexpr wchar_t const* bar_class = L"Orbelwick Site Bar";
 constexpr int bar_height = 32;
@@ -23,6 +28,11 @@ constexpr int bar_padding = 8;
 constexpr int button_width = 150;
 constexpr int button_height = 24;
 constexpr UINT_PTR button_id = 1;
+// The BUTTON class's own window procedure, which the button's keys go on to: the window has
+// no dialog manager to move the focus, so the button is subclassed for Tab and Enter
+// (SetWindowLongPtrW with GWLP_WNDPROC, CallWindowProcW; "Subclassing Controls", Microsoft
+// Learn).
+WNDPROC button_procedure = nullptr;
 constexpr COLORREF bar_colour = RGB(0xF1, 0xF5, 0xF9);
 constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
 // The host inside the bar's sentence keeps its own left-to-right order in an Arabic bar
@@ -43,6 +53,8 @@ SiteBarWindow::SiteBarWindow(Setup setup)
     m_bar = WindowHandle(create_owned_child(this, bar_class, m_setup.parent, IDC_ARROW, layout));
     if (!m_bar)
         return;
+    // A bar that tells the user something they should know, as an alert (raised in show()).
+    annotate(m_bar.get(), AccessibleProperty::Role, ROLE_SYSTEM_ALERT);
     UiTexts const& texts = ui_texts(language);
     std::wstring const label
         = to_wide(m_setup.kind == WindowKind::Program ? texts.site_bar_return : texts.site_bar_close);
@@ -55,6 +67,11 @@ SiteBarWindow::SiteBarWindow(Setup setup)
         m_font = FontHandle(CreateFontIndirectW(&metrics.lfMessageFont));
     if (m_font && m_button)
         SendMessageW(m_button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+    if (m_button) {
+        SetWindowLongPtrW(m_button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        button_procedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(m_button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&button_keys)));
+    }
 }
 
 SiteBarWindow::~SiteBarWindow()
@@ -63,12 +80,28 @@ SiteBarWindow::~SiteBarWindow()
     m_self.reset();
 }
 
-void SiteBarWindow::attach(ComPtr<ICoreWebView2> webview)
+void SiteBarWindow::attach(ComPtr<ICoreWebView2Controller> controller, ComPtr<ICoreWebView2> webview)
 {
     detach();
     if (!webview)
         return;
     std::weak_ptr<SiteBarWindow*> self = m_self;
+    if (controller) {
+        auto leaving = MoveFocusRequestedHandler::make(iid_move_focus_requested_handler,
+            [self](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args) {
+                int reason = 0;
+                auto alive = self.lock();
+                if (alive && args && SUCCEEDED(args->get_Reason(&reason))
+                    && (*alive)->focus_left_page(reason))
+                    args->put_Handled(TRUE);
+                return S_OK;
+            });
+        EventToken focus_token {};
+        if (SUCCEEDED(controller->add_MoveFocusRequested(leaving.get(), &focus_token))) {
+            m_focus_token = focus_token;
+            m_controller = std::move(controller);
+        }
+    }
     auto handler = ContentLoadingHandler::make(
         iid_content_loading_handler, [self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
             if (auto alive = self.lock())
@@ -88,6 +121,40 @@ void SiteBarWindow::detach()
         m_webview->remove_ContentLoading(*m_token);
     m_token.reset();
     m_webview.reset();
+    if (m_controller && m_focus_token)
+        m_controller->remove_MoveFocusRequested(*m_focus_token);
+    m_focus_token.reset();
+    m_controller.reset();
+}
+
+bool SiteBarWindow::focus_left_page(int reason)
+{
+    // Only Tab and Shift+Tab, and only to a button on show: otherwise the page keeps the focus
+    // and goes round.
+    if ((reason != move_focus_next && reason != move_focus_previous) || !IsWindowVisible(m_button))
+        return false;
+    SetFocus(m_button);
+    return true;
+}
+
+LRESULT CALLBACK SiteBarWindow::button_keys(HWND button, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* bar = reinterpret_cast<SiteBarWindow*>(GetWindowLongPtrW(button, GWLP_USERDATA));
+    if (bar && message == WM_KEYDOWN) {
+        if (wparam == VK_TAB) {
+            // The page comes after the bar and before it: Tab to its first element, Shift+Tab
+            // to its last.
+            if (bar->m_controller)
+                bar->m_controller->MoveFocus(
+                    GetKeyState(VK_SHIFT) < 0 ? move_focus_previous : move_focus_next);
+            return 0;
+        }
+        if (wparam == VK_RETURN) {
+            SendMessageW(button, BM_CLICK, 0, 0);
+            return 0;
+        }
+    }
+    return CallWindowProcW(button_procedure, button, message, wparam, lparam);
 }
 
 void SiteBarWindow::committed()
@@ -118,10 +185,17 @@ void SiteBarWindow::show(std::optional<SiteBar> const& bar)
         m_text
             = to_wide(texts.site_bar_label) + L"  " + (mirrored ? isolate_start + host + isolate_end : host);
         if (m_bar) {
+            // Its name for a screen reader: the sentence it shows.
+            SetWindowTextW(m_bar.get(), m_text.c_str());
             ShowWindow(m_bar.get(), SW_SHOWNA);
             InvalidateRect(m_bar.get(), nullptr, TRUE);
+            if (!was_shown)
+                NotifyWinEvent(EVENT_SYSTEM_ALERT, m_bar.get(), OBJID_CLIENT, CHILDID_SELF);
         }
     } else {
+        // The focus on the button goes back to the page rather than nowhere.
+        if (m_controller && (SendMessageW(m_button, BM_GETSTATE, 0, 0) & BST_FOCUS))
+            m_controller->MoveFocus(move_focus_programmatic);
         if (m_bar)
             ShowWindow(m_bar.get(), SW_HIDE);
         if (m_title_before)
@@ -211,6 +285,7 @@ LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM l
         break;
     case WM_NCDESTROY:
         // The parent took the bar with it: nothing is left to destroy.
+        clear_annotations(window);
         m_bar.release();
         m_button = nullptr;
         break;

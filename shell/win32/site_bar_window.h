@@ -3,6 +3,13 @@
 // button back to the hosted application (or, in a window a page opened, one that closes the
 // window); the window's title reads "Orbelwick — <host>" while it shows. The document is the
 // one the runtime reports as its Source when its content starts loading (ContentLoading).
+//
+// For a screen reader the bar is an alert named by its sentence (its window text, "Another
+// site  example.org"), raised once as it appears; its button is a standard button named by
+// its label. For the keyboard the button sits before the page, as on GTK: Tab past the
+// page's last element and Shift+Tab before its first come to the button (the controller's
+// MoveFocusRequested), and Tab and Shift+Tab on the button go back into the page at its first
+// and last element; Enter and Space press it.
 #pragma once
 
 #include "shell/desktop/site_bar.h"
@@ -40,8 +47,10 @@ public:
     SiteBarWindow(SiteBarWindow const&) = delete;
     SiteBarWindow& operator=(SiteBarWindow const&) = delete;
 
-    // Follows the documents of `webview` from now on.
-    void attach(ComPtr<webview2::ICoreWebView2> webview);
+    // Follows the documents of `webview` from now on, and the keyboard focus leaving it
+    // through `controller`.
+    void attach(
+        ComPtr<webview2::ICoreWebView2Controller> controller, ComPtr<webview2::ICoreWebView2> webview);
     void detach();
 
     // Places the bar along the top of `client` and returns its height (0 while it is hidden).
@@ -55,6 +64,8 @@ private:
     void show(std::optional<SiteBar> const& bar);
     void press_button();
     int height() const;
+    bool focus_left_page(int reason);
+    static LRESULT CALLBACK button_keys(HWND button, UINT message, WPARAM wparam, LPARAM lparam);
 
     Setup m_setup;
     SiteWatch m_watch;
@@ -66,6 +77,8 @@ private:
     std::optional<std::wstring> m_title_before;
     ComPtr<webview2::ICoreWebView2> m_webview;
     std::optional<webview2::EventToken> m_token;
+    ComPtr<webview2::ICoreWebView2Controller> m_controller;
+    std::optional<webview2::EventToken> m_focus_token;
     std::shared_ptr<SiteBarWindow*> m_self;
 };
 

@@ -33,6 +33,10 @@ inline constexpr int web_resource_context_other = 16;
 
 // COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC.
 inline constexpr int move_focus_programmatic = 0;
+// COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT and _PREVIOUS: as Tab and Shift+Tab, onto the page's
+// first and last element; MoveFocusRequested's reason when the user tabs out of the page.
+inline constexpr int move_focus_next = 1;
+inline constexpr int move_focus_previous = 2;
 
 // COREWEBVIEW2_PERMISSION_KIND.
 enum class PermissionKind : int {
@@ -206,6 +210,7 @@ struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2ExecuteScriptCompletedHandler;
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 struct ICoreWebView2AcceleratorKeyPressedEventHandler;
+struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2StateChangedEventHandler;
 struct ICoreWebView2WindowCloseRequestedEventHandler;
 
@@ -263,10 +268,12 @@ struct ICoreWebView2Controller : IUnknown {
     ORBELWICK_WEBVIEW2_SLOT(add_ZoomFactorChanged)
     ORBELWICK_WEBVIEW2_SLOT(remove_ZoomFactorChanged)
     ORBELWICK_WEBVIEW2_SLOT(SetBoundsAndZoomFactor)
-    // COREWEBVIEW2_MOVE_FOCUS_REASON: 0 programmatic.
+    // COREWEBVIEW2_MOVE_FOCUS_REASON: 0 programmatic, 1 next, 2 previous.
     virtual HRESULT STDMETHODCALLTYPE MoveFocus(int reason) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(add_MoveFocusRequested)
-    ORBELWICK_WEBVIEW2_SLOT(remove_MoveFocusRequested)
+    virtual HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(
+        ICoreWebView2MoveFocusRequestedEventHandler* handler, EventToken* token)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken token) = 0;
     ORBELWICK_WEBVIEW2_SLOT(add_GotFocus)
     ORBELWICK_WEBVIEW2_SLOT(remove_GotFocus)
     ORBELWICK_WEBVIEW2_SLOT(add_LostFocus)
@@ -671,6 +678,19 @@ struct ICoreWebView2ScriptDialogOpeningEventHandler : IUnknown {
         ICoreWebView2* sender, ICoreWebView2ScriptDialogOpeningEventArgs* args)
         = 0;
 };
+// The user tabs out of the page (past its last element, or before its first with Shift+Tab);
+// the focus has not moved yet. Left unhandled, the runtime moves it to the app's next tab-stop
+// child window, or round the page when there is none.
+struct ICoreWebView2MoveFocusRequestedEventArgs : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Reason(int* reason) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+struct ICoreWebView2MoveFocusRequestedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(
+        ICoreWebView2Controller* sender, ICoreWebView2MoveFocusRequestedEventArgs* args)
+        = 0;
+};
 struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(
         ICoreWebView2Controller* sender, ICoreWebView2AcceleratorKeyPressedEventArgs* args)
@@ -1061,6 +1081,10 @@ inline constexpr GUID iid_script_dialog_opening_handler
     = { 0xef381bf9, 0xafa8, 0x4e37, { 0x91, 0xc4, 0x8a, 0xc4, 0x85, 0x24, 0xbd, 0xfb } };
 inline constexpr GUID iid_accelerator_key_pressed_args
     = { 0x9f760f8a, 0xfb79, 0x42be, { 0x99, 0x90, 0x7b, 0x56, 0x90, 0x0f, 0xa9, 0xc7 } };
+inline constexpr GUID iid_move_focus_requested_args
+    = { 0x2d6aa13b, 0x3839, 0x4a15, { 0x92, 0xfc, 0xd8, 0x8b, 0x3c, 0x0d, 0x9c, 0x9d } };
+inline constexpr GUID iid_move_focus_requested_handler
+    = { 0x69035451, 0x6dc7, 0x4cb8, { 0x9b, 0xce, 0xb2, 0xbd, 0x70, 0xad, 0x28, 0x9f } };
 inline constexpr GUID iid_accelerator_key_pressed_handler
     = { 0xb29c7e28, 0xfa79, 0x41a8, { 0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2 } };
 inline constexpr GUID iid_execute_script_completed_handler

@@ -45,11 +45,11 @@ void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
 
 }
 
-bool ask_to_download_in_task_dialog(HWND owner, DownloadQuestion const& question)
+bool ask_to_download_in_task_dialog(HWND owner, std::string const& program_name, DownloadQuestion const& question)
 {
     // Cancel is the default answer, and the close box's.
     UiTexts const& texts = ui_texts(user_ui_language());
-    std::string const title = without_mnemonic(texts.download);
+    std::string const& title = program_name;
     std::wstring const download = to_wide(windows_mnemonic(texts.download));
     // The shared word has no key letter (GTK's Cancel buttons have none); here it is Alt plus
     // its first letter, as Download's is.

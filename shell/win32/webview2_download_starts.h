@@ -33,8 +33,10 @@ struct DownloadSource {
 // Asks the user the prompt's question; true to save the file.
 using AskToDownload = std::function<bool(DownloadQuestion const&)>;
 
-// The question in a task dialog owned by `owner`: Download or Cancel (the default).
-bool ask_to_download_in_task_dialog(HWND owner, DownloadQuestion const& question);
+// The question in a task dialog owned by `owner` and titled `program_name`, as every dialog of
+// the program is (a screen reader names a window by its title): Download or Cancel (the
+// default).
+bool ask_to_download_in_task_dialog(HWND owner, std::string const& program_name, DownloadQuestion const& question);
 
 // The most recent requests of one web view, newest last; only as many as a burst of page
 // loads leaves.

@@ -60,8 +60,8 @@ WebView2Host::WebView2Host(HWND parent, WindowRecord const& record, WebView2Setu
               .answered = [this](bool leave) { m_close_flow.leave_prompt_answered(leave); },
           })
     , m_loading_backdrop(loading_backdrop_for(record), m_setup.end_loading_backdrop)
-    , m_download_starts([parent](DownloadQuestion const& question) {
-        return ask_to_download_in_task_dialog(parent, question);
+    , m_download_starts([this](DownloadQuestion const& question) {
+        return ask_to_download_in_task_dialog(m_parent, m_setup.program_name, question);
     })
     , m_process_failures(ProcessFailureSetup {
           .app_origin = m_setup.app_origin,
@@ -364,7 +364,7 @@ void WebView2Host::attach_handlers()
                     (*alive)->request_close();
             },
     });
-    m_site_bar->attach(webview);
+    m_site_bar->attach(m_controller, webview);
     m_load_progress = std::make_unique<LoadProgressWindow>(m_parent);
     m_load_progress->attach(webview);
     resize();

@@ -29,14 +29,14 @@ std::vector<Device> devices_of(webview2::PermissionKind kind)
     return {};
 }
 
-bool ask_in_task_dialog(HWND owner, DevicePrompt const& prompt)
+bool ask_in_task_dialog(HWND owner, std::string const& program_name, DevicePrompt const& prompt)
 {
     UiTexts const& texts = ui_texts(user_ui_language());
     std::wstring const allow = to_wide(windows_mnemonic(texts.allow));
     std::wstring const deny = to_wide(windows_mnemonic(texts.deny));
     return ask_question(owner,
         Question {
-            .title = prompt.title,
+            .title = program_name,
             .question = prompt.question,
             .detail = prompt.detail,
             .agree = allow.c_str(),

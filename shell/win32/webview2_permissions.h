@@ -26,12 +26,14 @@ std::vector<Device> devices_of(webview2::PermissionKind kind);
 // Answers whether the user allowed.
 using AskUser = std::function<bool(HWND owner, DevicePrompt const& prompt)>;
 
-bool ask_in_task_dialog(HWND owner, DevicePrompt const& prompt);
+// Titled `program_name`, as every dialog of the program is (a screen reader names a window by
+// its title); the question itself says what it is about.
+bool ask_in_task_dialog(HWND owner, std::string const& program_name, DevicePrompt const& prompt);
 
 class PermissionRequests {
 public:
     // `hosted_origin` is the only origin that may ask ("https://attendance.orbelwick.com").
-    explicit PermissionRequests(std::string hosted_origin, AskUser ask = ask_in_task_dialog);
+    PermissionRequests(std::string hosted_origin, AskUser ask);
     ~PermissionRequests();
     PermissionRequests(PermissionRequests const&) = delete;
     PermissionRequests& operator=(PermissionRequests const&) = delete;

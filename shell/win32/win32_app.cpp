@@ -165,7 +165,10 @@ Win32App::Win32App(AppContext context, std::string invocation_key)
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
     m_app_origin_server = std::make_unique<AppOriginServer>(
         m_context.assets, serving_policy_of(m_context.config.app.security));
-    m_permissions = std::make_unique<PermissionRequests>(hosted_origin());
+    m_permissions = std::make_unique<PermissionRequests>(
+        hosted_origin(), [this](HWND owner, DevicePrompt const& prompt) {
+            return ask_in_task_dialog(owner, m_context.package_info.name, prompt);
+        });
 }
 
 Win32App::~Win32App()

@@ -243,14 +243,14 @@ class WebView2Layer(unittest.TestCase):
 
     @classmethod
     def answer_dialog(cls, key):
-        dialog = wait_for(lambda: SESSION.windows_named("^Device access$"), 60)
+        dialog = wait_for(program_dialogs, 60)
         if not dialog:
             return
         cls.dialogs.append(dialog[0])
         wait_for(lambda: False, 0.5)
         SESSION.x("xdotool", "windowfocus", "--sync", str(dialog[0]))
         SESSION.x("xdotool", "key", key)
-        wait_for(lambda: not SESSION.windows_named("^Device access$"), 30)
+        wait_for(lambda: not program_dialogs(), 30)
 
     @classmethod
     def interact(cls, folder):
@@ -853,14 +853,14 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
     def interact(cls, folder):
         """The user's part: cancels the first question, agrees to the second, cancels the third."""
         for key in ("alt+c", "alt+d", "alt+c"):
-            dialog = wait_for(lambda: SESSION.windows_named("^Download$"), 120)
+            dialog = wait_for(program_dialogs, 120)
             if not dialog:
                 return
             cls.dialogs.append(key)
             wait_for(lambda: False, 0.5)
             SESSION.x("xdotool", "windowfocus", "--sync", str(dialog[0]))
             SESSION.x("xdotool", "key", key)
-            wait_for(lambda: not SESSION.windows_named("^Download$"), 30)
+            wait_for(lambda: not program_dialogs(), 30)
 
     def values(self, name):
         return [value for key, value in self.record if key == name]
@@ -898,6 +898,19 @@ def count_records(folder, name, value=None):
 
 def wait_record(folder, name, value=None, count=1, timeout=60):
     return wait_for(lambda: count_records(folder, name, value) >= count, timeout)
+
+
+def program_dialogs():
+    """The program's dialogs on show: every one is titled "Orbelwick", as its windows are
+    (until they show another site), but smaller than the 800 × 600 window."""
+    dialogs = []
+    for window in SESSION.windows_named("^Orbelwick$"):
+        try:
+            if SESSION.geometry(window)[2] < 700:
+                dialogs.append(window)
+        except (subprocess.CalledProcessError, KeyError):
+            pass  # gone meanwhile
+    return dialogs
 
 
 def other_window(pattern, besides, timeout=60):
@@ -1314,6 +1327,156 @@ class AroundThePage(unittest.TestCase):
         self.assertGreater(self.bar_pixels, 1000, "no bar over the other site's page")
         self.assertTrue(self.returned, "the bar's button did not return to the hosted site")
         self.assertTrue(self.untitled, "back on the hosted site the title still names another site")
+        self.assertEqual(self.status, 0, self.stderr)
+
+
+class WhatAScreenReaderMeets(unittest.TestCase):
+    """The program's own windows as a screen reader and the keyboard meet them, read from
+    another process (window_probe.exe: window texts, focus, and Active Accessibility's names,
+    from which UI Automation's proxy takes its Name): the site bar named by its sentence with
+    the host, its button by its label and reached by Tab and Shift+Tab out of the page (Enter
+    presses it, Tab goes back into the page); the progress bar named "Loading…" while a
+    navigation is held; the prompt's field labelled by its message, in a dialog titled
+    "Orbelwick"; no visible window of ours that takes the focus without a name.
+
+    What Wine cannot show: its Active Accessibility proxy reports every standard control as a
+    client area (role 10) and answers no Dynamic Annotation, so the site bar's alert role, the
+    progress bar's role and busy state and the default button's state are left to real
+    Windows; names, texts, visibility and focus are Wine's own answers."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.probes = {}
+
+        def interact(folder):
+            wait_record(folder, "waiting", "go-away", timeout=180)
+            window = SESSION.windows_named("^Orbelwick$")[0]
+            # Without the bar, Tab out of the page is left to the runtime: round the page.
+            keys_to(window, "Tab")
+            wait_record(folder, "move_focus_requested", "next handled=0")
+            cls.probes["no-bar"] = SESSION.probe()
+            (folder / "go-away").write_text("")
+            if not wait_for(lambda: SESSION.windows_named("^Orbelwick — example\\.org$"), 60):
+                return
+            wait_record(folder, "waiting", "go-keys")
+            cls.probes["bar"] = SESSION.probe()
+            keys_to(window, "Tab")
+            wait_record(folder, "move_focus_requested", "next handled=1")
+            cls.probes["tabbed"] = SESSION.probe()
+            SESSION.x("xdotool", "key", "Tab")
+            wait_record(folder, "move_focus", "1")
+            SESSION.x("xdotool", "key", "shift+Tab")
+            wait_record(folder, "move_focus_requested", "previous handled=1")
+            cls.probes["shift-tabbed"] = SESSION.probe()
+            SESSION.x("xdotool", "key", "Return")
+            wait_record(folder, "navigate", f"{HOSTED}/login")
+            (folder / "go-keys").write_text("")
+            wait_record(folder, "waiting", "go-slow")
+            # Well past the bar's delay, well before the held answer.
+            wait_for(lambda: False, 1.5)
+            cls.probes["loading"] = SESSION.probe()
+            (folder / "go-slow").write_text("")
+            dialog = other_window("^Orbelwick$", [window])
+            if dialog:
+                wait_for(lambda: False, 0.5)
+                cls.probes["prompt"] = SESSION.probe()
+                keys_to(dialog, "Escape")
+                wait_record(folder, "dialog", "prompt dismissed")
+            (folder / "go-close").write_text("")
+
+        cls.status, cls.stderr, cls.record, _ = run_program(
+            [f"network {HOSTED}/login http:200", f"network {ELSEWHERE} http:200",
+             f"network {HOSTED}/slow http:200+held=5000",
+             f"location {HOSTED}/login", "wait go-away", f"location {ELSEWHERE}", "wait go-keys",
+             f"location {HOSTED}/slow", "wait go-slow",
+             f"dialog prompt {HOSTED}/slow Which room?", "wait go-close", "close"],
+            during=interact)
+        (ARTIFACTS / "webview2-window-probe.json").write_text(json.dumps(cls.probes, indent=1, ensure_ascii=False))
+
+    def windows(self, moment, class_name):
+        return [w for w in self.probes.get(moment, []) if w["class"] == class_name]
+
+    def test_the_site_bar_and_its_button_are_named(self):
+        bars = self.windows("bar", "Orbelwick Site Bar")
+        self.assertEqual(len(bars), 1, self.probes.get("bar"))
+        bar = bars[0]
+        self.assertTrue(bar["visible"])
+        self.assertEqual(bar["text"], "Another site  example.org")
+        self.assertEqual(bar["msaa"]["name"], "Another site  example.org")
+        buttons = [w for w in self.windows("bar", "Button") if w["depth"] == bar["depth"] + 1]
+        self.assertEqual([(b["text"], b["msaa"]["name"]) for b in buttons], [("Back to the app",) * 2])
+
+    def test_tab_and_shift_tab_reach_the_bars_button_and_go_back_into_the_page(self):
+        for moment in ("tabbed", "shift-tabbed"):
+            focused = [w for w in self.probes.get(moment, []) if w["focus"]]
+            self.assertEqual([w["text"] for w in focused], ["Back to the app"], moment)
+        # With no bar on show the focus stays in the page.
+        self.assertEqual([w["class"] for w in self.probes.get("no-bar", []) if w["focus"]],
+                         ["OrbelwickTestWebView"])
+        # Tab on the button: the page's first element; Enter: the button's way back.
+        self.assertIn("1", self.values("move_focus"))
+        self.assertIn(f"{HOSTED}/login", self.values("navigate"))
+
+    def test_the_progress_bar_is_named_while_a_load_is_under_way(self):
+        bars = self.windows("loading", "Orbelwick Load Progress")
+        self.assertEqual([(b["visible"], b["text"], b["msaa"]["name"]) for b in bars],
+                         [(True, "Loading…", "Loading…")])
+        # Before the slow load and after it, the bar is hidden.
+        self.assertEqual([b["visible"] for b in self.windows("bar", "Orbelwick Load Progress")], [False])
+
+    def test_the_prompts_field_is_labelled_by_its_message(self):
+        probe = self.probes.get("prompt", [])
+        dialogs = [w for w in probe if w["depth"] == 0 and w["class"] == "#32770"]
+        self.assertEqual([d["text"] for d in dialogs], ["Orbelwick"], probe)
+        fields = [i for i, w in enumerate(probe) if w["class"] == "Edit"]
+        self.assertEqual(len(fields), 1)
+        # The label just before the field in the dialog's order is what names it.
+        label = probe[fields[0] - 1]
+        self.assertEqual((label["class"], label["text"]), ("Static", "Which room?"))
+        self.assertEqual(probe[fields[0]]["msaa"]["name"], "Which room?")
+        self.assertTrue(probe[fields[0]]["focus"])
+
+    def test_no_visible_window_of_ours_that_takes_the_focus_is_nameless(self):
+        for moment, probe in self.probes.items():
+            for window in probe:
+                # The web view's own window is the runtime's.
+                if not window["visible"] or window["class"] in ("OrbelwickTestWebView", "Static"):
+                    continue
+                self.assertTrue(window["msaa"] and window["msaa"]["name"], (moment, window))
+
+    def test_the_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+
+    def values(self, name):
+        return [value for key, value in self.record if key == name]
+
+
+class WhatAnArabicScreenReaderMeets(unittest.TestCase):
+    """The same bars named in Arabic for a user whose display language is Arabic, the host
+    kept left to right inside the sentence."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.probe = []
+
+        def interact(folder):
+            wait_record(folder, "waiting", "go-probe", timeout=180)
+            # (The title's dash, in the X window's name of an Arabic run, is not matched.)
+            if wait_for(lambda: SESSION.windows_named("^Orbelwick .* example\\.org$"), 60):
+                cls.probe = SESSION.probe()
+            (folder / "go-probe").write_text("")
+
+        cls.status, cls.stderr, _, _ = run_program(
+            [f"network {HOSTED}/login http:200", f"network {ELSEWHERE} http:200", f"location {HOSTED}/login",
+             f"location {ELSEWHERE}", "wait go-probe", "close"],
+            during=interact, shell_prefix="LC_ALL=ar_SA.UTF-8")
+
+    def test_the_bars_are_named_in_arabic(self):
+        named = {w["class"]: (w["text"], w["msaa"]["name"]) for w in self.probe if w["depth"] <= 2}
+        sentence = "موقع آخر  \u2066example.org\u2069"
+        self.assertEqual(named.get("Orbelwick Site Bar"), (sentence, sentence), self.probe)
+        self.assertEqual(named.get("Button"), ("العودة إلى التطبيق",) * 2)
+        self.assertEqual(named.get("Orbelwick Load Progress"), ("جارٍ التحميل…",) * 2)
         self.assertEqual(self.status, 0, self.stderr)
 
 

@@ -92,9 +92,10 @@ TEST(UiText, WordsAreFilledInAndMnemonicsWrittenForEachToolkit)
 TEST(UiText, ArabicWordsOfTheProgramHaveNoLatinLetters)
 {
     UiTexts const& t = ui_texts(UiLanguage::Arabic);
-    for (std::string_view text : { t.choose_file, t.choose_files, t.open, t.downloads_notice, t.downloaded,
-             t.download_failed, t.open_folder, t.close, t.download_question, t.download, t.sign_in_request,
-             t.user_name, t.password, t.sign_in, t.device_access, t.allow, t.deny, t.page_content }) {
+    for (std::string_view text :
+        { t.choose_file, t.choose_files, t.open, t.downloads_notice, t.downloaded, t.download_failed,
+            t.open_folder, t.close, t.download_question, t.download, t.sign_in_request, t.user_name,
+            t.password, t.sign_in, t.device_access, t.allow, t.deny, t.page_content, t.loading }) {
         EXPECT_FALSE(text.empty());
         // The words themselves: "{name}" and the like are places for names.
         std::string const words

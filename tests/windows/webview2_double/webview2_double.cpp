@@ -55,6 +55,8 @@
 //  - AcceleratorKeyPressed comes for keys pressed with Ctrl or Alt held, keys that type no
 //    character and Escape, never Shift; unhandled browser keys are the runtime's; the extra
 //    mouse buttons go back and forward without asking the host;
+//  - Tab and Shift+Tab that leave the page raise the controller's MoveFocusRequested (NEXT,
+//    PREVIOUS) before the focus moves; MoveFocus takes only the three documented reasons;
 //  - DefaultBackgroundColor (ICoreWebView2Controller2) takes opaque colours or full
 //    transparency only, and is what the web view shows where its page paints nothing.
 //  - ProcessFailed reports a failed process with its kind, reason and exit code
@@ -118,7 +120,8 @@
 //                                    named cannot be reached (CANNOT_CONNECT). An http answer
 //                                    comes with a small page unless "+empty" follows its status,
 //                                    and with a Retry-After header after "+retry-after=<value>"
-//                                    (http:503+empty+retry-after=2)
+//                                    (http:503+empty+retry-after=2), and that many milliseconds
+//                                    late after "+held=<ms>" (the navigation stays under way)
 //   location <URL>                   the page's own script sets location (not user-initiated)
 //   popup-location <URL>             the same in every web view that took a page's new window
 //   frame <URL>                      a frame of the page navigates to <URL>
@@ -918,6 +921,8 @@ struct NetworkAnswer {
     // For http answers: whether a page comes with the status, and the Retry-After header.
     bool body { true };
     std::optional<std::wstring> retry_after;
+    // How long the server holds its answer back, in milliseconds ("+held=<ms>").
+    UINT held_ms { 0 };
 };
 
 std::map<std::wstring, std::deque<std::string>>& network()
@@ -949,6 +954,8 @@ NetworkAnswer network_answer(std::wstring const& uri)
                 answer.body = false;
             else if (part.starts_with("retry-after="))
                 answer.retry_after = wide(part.substr(12));
+            else if (part.starts_with("held="))
+                answer.held_ms = static_cast<UINT>(std::strtoul(part.c_str() + 5, nullptr, 10));
         }
     } else if (kind == "redirect") {
         answer.kind = NetworkAnswer::Kind::Redirect;
@@ -1096,6 +1103,42 @@ private:
     std::wstring m_result;
     bool m_accepted { false };
     Settled m_settled;
+};
+
+// Microsoft's MoveFocusRequested: the user tabs out of the page; the focus has not moved yet.
+// Left unhandled, the runtime moves it to the app's next tab-stop child window, or round the
+// page when there is none.
+class MoveFocusArgs final : public Object<ICoreWebView2MoveFocusRequestedEventArgs> {
+public:
+    explicit MoveFocusArgs(int reason)
+        : Object(iid_move_focus_requested_args)
+        , m_reason(reason)
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Reason(int* reason) override
+    {
+        if (!reason)
+            return E_POINTER;
+        *reason = m_reason;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override
+    {
+        if (!handled)
+            return E_POINTER;
+        *handled = m_handled;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override
+    {
+        m_handled = handled;
+        return S_OK;
+    }
+    bool handled() const { return m_handled; }
+
+private:
+    int m_reason;
+    BOOL m_handled { FALSE };
 };
 
 class AcceleratorArgs final : public Object<ICoreWebView2AcceleratorKeyPressedEventArgs> {
@@ -2080,6 +2123,29 @@ private:
             later([self, address, name] { self->start_download(address, name, std::nullopt); }, 50);
             return;
         }
+        if (destination->answer && destination->answer->held_ms > 0) {
+            // The server holds its answer: the navigation is under way (started, not yet
+            // committed) until it comes.
+            ComPtr<WebView> self = keep(this);
+            Destination held = *destination;
+            UINT const delay = std::exchange(held.answer->held_ms, 0);
+            later(
+                [self, held, id, kind, first_view, history_index] {
+                    if (!self->m_closed)
+                        self->arrive(held, id, kind, first_view, history_index);
+                },
+                delay);
+            return;
+        }
+        arrive(*destination, id, kind, first_view, history_index);
+    }
+
+    // The answer to top-level navigation `id` is in: the new document, its events and the
+    // navigation's end.
+    void arrive(Destination const& arrived, UINT64 id, NavigationKind kind, bool first_view,
+        std::optional<std::size_t> history_index)
+    {
+        Destination const* destination = &arrived;
         m_source = destination->uri;
         if (history_index) {
             m_history_index = *history_index;
@@ -2795,6 +2861,31 @@ public:
     {
         return m_accelerator_key_pressed.remove(token);
     }
+    HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(
+        ICoreWebView2MoveFocusRequestedEventHandler* handler, EventToken* token) override
+    {
+        return m_move_focus_requested.add(handler, token, m_next_token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventToken token) override
+    {
+        return m_move_focus_requested.remove(token);
+    }
+
+    // Tab or Shift+Tab in the page. This runtime's pages hold nothing that takes the focus, so
+    // the key always leads out of the page: MoveFocusRequested with NEXT or PREVIOUS. Left
+    // unhandled, the runtime would look for the app's next tab-stop window; this one only
+    // records that it was left to it (the focus stays in the page, as it does when the app
+    // has no such window).
+    void tab_out(bool backwards)
+    {
+        if (m_closed)
+            return;
+        int const reason = backwards ? 2 : 1;
+        auto args = ComPtr<MoveFocusArgs>::adopt(new MoveFocusArgs(reason));
+        m_move_focus_requested.raise(this, args.get());
+        record("move_focus_requested",
+            std::string(backwards ? "previous" : "next") + " handled=" + (args->handled() ? "1" : "0"));
+    }
     HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(Colour* colour) override
     {
         if (!colour)
@@ -3005,6 +3096,7 @@ private:
     Colour m_background { .a = 0xFF, .r = 0xFF, .g = 0xFF, .b = 0xFF };
     std::int64_t m_next_token { 0 };
     Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> m_accelerator_key_pressed;
+    Handlers<ICoreWebView2MoveFocusRequestedEventHandler> m_move_focus_requested;
 };
 
 LRESULT CALLBACK webview_window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
@@ -3026,6 +3118,10 @@ LRESULT CALLBACK webview_window_procedure(HWND hwnd, UINT message, WPARAM wparam
     case WM_SYSKEYUP:
         if (controller && controller->key_message(message, wparam, lparam))
             return 0;
+        if (controller && message == WM_KEYDOWN && wparam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+            controller->tab_out(GetKeyState(VK_SHIFT) < 0);
+            return 0;
+        }
         break;
     case WM_XBUTTONUP:
         if (!controller)
