@@ -285,7 +285,7 @@ bool DownloadNoticeWindow::take_key_message(MSG const& message)
         if (GetClassNameW(window, name, 64) == 0 || std::wstring_view(name) != notice_class)
             continue;
         auto* notice = reinterpret_cast<DownloadNoticeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        return notice && notice->on_key(static_cast<UINT>(message.wParam));
+        return notice && IsWindowVisible(window) && notice->on_key(static_cast<UINT>(message.wParam));
     }
     return false;
 }
@@ -303,18 +303,11 @@ bool DownloadNoticeWindow::on_key(UINT virtual_key)
         close();
         return true;
     case VK_TAB: {
-        // Between the buttons on show, round and round.
-        std::vector<HWND> stops;
-        for (HWND button : { m_open, m_close })
-            if (button && IsWindowVisible(button))
-                stops.push_back(button);
-        if (stops.empty())
-            return true;
-        auto const at = std::find(stops.begin(), stops.end(), GetFocus());
-        std::size_t const index = at == stops.end() ? 0 : static_cast<std::size_t>(at - stops.begin());
-        std::size_t const count = stops.size();
-        std::size_t const next = is_held(VK_SHIFT) ? (index + count - 1) % count : (index + 1) % count;
-        SetFocus(stops[at == stops.end() ? 0 : next]);
+        // Between the buttons on show, round and round: with two of them (Close is always
+        // there) Tab and Shift+Tab both go to the other one.
+        bool const both = m_open && IsWindowVisible(m_open);
+        if (m_close)
+            SetFocus(both && GetFocus() != m_open ? m_open : m_close);
         return true;
     }
     case VK_RETURN:

@@ -373,8 +373,13 @@ LRESULT NativeWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
             m_on_geometry_changed(message == WM_MOVE);
         break;
     case WM_ACTIVATE:
-        if (LOWORD(wparam) != WA_INACTIVE && m_on_activated)
+        if (LOWORD(wparam) != WA_INACTIVE && m_on_activated) {
+            // After the default handling, which gives the keyboard to this window itself
+            // (DefWindowProc on activation): the page is to have it.
+            LRESULT const result = DefWindowProcW(hwnd, message, wparam, lparam);
             m_on_activated();
+            return result;
+        }
         break;
     case WM_CLOSE:
         if (auto on_close_requested = m_on_close_requested) {
