@@ -10,6 +10,7 @@
 #include "shell/win32/wide_text.h"
 
 #include <oleacc.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -209,22 +210,16 @@ void DownloadNoticeWindow::open_folder() const
     if (saved == m_lines.rend())
         return;
     std::wstring const& file = saved->path;
-    std::wstring const folder = file.substr(0, file.find_last_of(L"\\/"));
-    bool const exists = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
-    PIDLIST_ABSOLUTE const item = ILCreateFromPathW(exists ? file.c_str() : folder.c_str());
-    if (!item)
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::wstring const folder = file.substr(0, file.find_last_of(L"\\/"));
+        ShellExecuteW(m_setup.parent, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         return;
-    // Documented: the folder opens with the given items selected (none: the folder itself).
-    if (exists) {
-        LPCITEMIDLIST children[] = { ILFindLastID(item) };
-        PIDLIST_ABSOLUTE const parent = ILClone(item);
-        if (parent && ILRemoveLastID(parent))
-            SHOpenFolderAndSelectItems(parent, 1, children, 0);
-        ILFree(parent);
-    } else {
-        SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     }
-    ILFree(item);
+    // Documented: with no items given, the item itself is selected in its opened folder.
+    if (PIDLIST_ABSOLUTE const item = ILCreateFromPathW(file.c_str())) {
+        SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+        ILFree(item);
+    }
 }
 
 int DownloadNoticeWindow::height() const
