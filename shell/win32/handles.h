@@ -47,6 +47,7 @@ using WindowHandle = UniqueHandle<HWND, &DestroyWindow>;
 using IconHandle = UniqueHandle<HICON, &DestroyIcon>;
 using BitmapHandle = UniqueHandle<HBITMAP, &DeleteObject>;
 using BrushHandle = UniqueHandle<HBRUSH, &DeleteObject>;
+using FontHandle = UniqueHandle<HFONT, &DeleteObject>;
 using RegionHandle = UniqueHandle<HRGN, &DeleteObject>;
 using ModuleHandle = UniqueHandle<HMODULE, &FreeLibrary>;
 using RegistryKey = UniqueHandle<HKEY, &RegCloseKey>;

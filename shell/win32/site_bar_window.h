@@ -26,8 +26,6 @@
 
 namespace orbelwick::win32 {
 
-using FontHandle = UniqueHandle<HFONT, &DeleteObject>;
-
 class SiteBarWindow {
 public:
     struct Setup {

@@ -90,14 +90,15 @@ Accelerators::~Accelerators()
     m_self.reset();
 }
 
-void Accelerators::attach(
-    ComPtr<ICoreWebView2Controller> controller, ShortcutPermissions permissions, Perform perform)
+void Accelerators::attach(ComPtr<ICoreWebView2Controller> controller, ShortcutPermissions permissions,
+    Perform perform, TakeKey take_key)
 {
     detach();
     if (!controller)
         return;
     m_permissions = permissions;
     m_perform = std::move(perform);
+    m_take_key = std::move(take_key);
     std::weak_ptr<Accelerators*> self = m_self;
     auto handler = KeyHandler::make(iid_accelerator_key_pressed_handler,
         [self](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
@@ -118,6 +119,7 @@ void Accelerators::detach()
     m_token.reset();
     m_controller.reset();
     m_perform = nullptr;
+    m_take_key = nullptr;
 }
 
 HRESULT Accelerators::on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args)
@@ -131,6 +133,10 @@ HRESULT Accelerators::on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args)
     // Alt turns a key into a "system" key; both press a shortcut.
     if (kind != KeyEventKind::KeyDown && kind != KeyEventKind::SystemKeyDown)
         return S_OK;
+    PhysicalKeyStatus status {};
+    bool const repeated = SUCCEEDED(args->get_PhysicalKeyStatus(&status)) && status.was_key_down;
+    if (m_take_key && m_take_key(virtual_key, repeated))
+        return args->put_Handled(TRUE);
     std::optional<ShortcutKey> const key = shortcut_key_of(virtual_key);
     if (!key)
         return S_OK;
@@ -139,8 +145,7 @@ HRESULT Accelerators::on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args)
         return S_OK;
     // The runtime never acts on the key, held down or not; the window acts once per press.
     args->put_Handled(TRUE);
-    PhysicalKeyStatus status {};
-    if (SUCCEEDED(args->get_PhysicalKeyStatus(&status)) && status.was_key_down)
+    if (repeated)
         return S_OK;
     std::weak_ptr<Accelerators*> self = m_self;
     WindowAction const chosen = *action;

@@ -9,9 +9,9 @@
 // navigation is (NavigationStarting).
 #pragma once
 
+#include "shell/desktop/window_shortcuts.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
-#include "shell/desktop/window_shortcuts.h"
 
 #include <functional>
 #include <memory>
@@ -34,6 +34,9 @@ bool window_takes(WindowAction action);
 class Accelerators {
 public:
     using Perform = std::function<void(WindowAction)>;
+    // Asked first of every key pressed in the page (F6 into the download notice): true when
+    // the key is taken, and then the runtime never acts on it. `repeated`: held down.
+    using TakeKey = std::function<bool(UINT virtual_key, bool repeated)>;
 
     Accelerators();
     ~Accelerators();
@@ -43,7 +46,7 @@ public:
     // Takes the table's keys of `controller`'s web view from now on; `perform` runs from the
     // message loop, after the runtime's event.
     void attach(ComPtr<webview2::ICoreWebView2Controller> controller, ShortcutPermissions permissions,
-        Perform perform);
+        Perform perform, TakeKey take_key = nullptr);
     void detach();
 
 private:
@@ -53,6 +56,7 @@ private:
     std::optional<webview2::EventToken> m_token;
     ShortcutPermissions m_permissions;
     Perform m_perform;
+    TakeKey m_take_key;
     std::shared_ptr<Accelerators*> m_self;
 };
 

@@ -150,13 +150,50 @@ enum class DownloadState : int {
     Completed = 2,
 };
 
-// COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON, the values this program names.
+// COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON, every value of Microsoft's reference
+// ("COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON", WebView2 Win32 1.0.902.49 and later), in its order.
 enum class DownloadInterruptReason : int {
     None = 0,
-    // A generic file error.
+    // Writing the file: a generic error, access denied, the disk full, the path too long, the
+    // file too large for the file system, a virus found, a transient error (in use, too many
+    // files, out of memory), blocked by policy, the security check failed.
     FileFailed = 1,
-    // A generic network error.
+    FileAccessDenied = 2,
+    FileNoSpace = 3,
+    FileNameTooLong = 4,
+    FileTooLarge = 5,
+    FileMalicious = 6,
+    FileTransientError = 7,
+    FileBlockedByPolicy = 8,
+    FileSecurityCheckFailed = 9,
+    // Resuming found a partial file too short or not matching: the runtime restarts the
+    // download by itself.
+    FileTooShort = 10,
+    FileHashMismatch = 11,
+    // The network: a generic error, a timeout, the connection lost, the server down, a
+    // request the network refused.
     NetworkFailed = 12,
+    NetworkTimeout = 13,
+    NetworkDisconnected = 14,
+    NetworkServerDown = 15,
+    NetworkInvalidRequest = 16,
+    // The server's answer: a generic error, no range support, bad content, unauthorized, a
+    // certificate problem, forbidden, unexpected, a wrong length, a cross-origin redirect.
+    ServerFailed = 17,
+    ServerNoRange = 18,
+    ServerBadContent = 19,
+    ServerUnauthorized = 20,
+    ServerCertificateProblem = 21,
+    ServerForbidden = 22,
+    ServerUnexpectedResponse = 23,
+    ServerContentLengthMismatch = 24,
+    ServerCrossOriginRedirect = 25,
+    // Cancelled (by the user or the host), the browser shut down, paused (resumable).
+    UserCanceled = 26,
+    UserShutdown = 27,
+    UserPaused = 28,
+    // The download's process crashed.
+    DownloadProcessCrashed = 29,
 };
 
 // COREWEBVIEW2_NAVIGATION_KIND: what started a navigation.
@@ -498,6 +535,11 @@ struct ICoreWebView2PermissionRequestedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
 };
 
+// The download interfaces, member for member in the order of Microsoft's reference pages
+// "interface ICoreWebView2DownloadOperation" and "interface
+// ICoreWebView2DownloadStartingEventArgs" (WebView2 Win32 1.0.902.49): Handled TRUE hides the
+// runtime's default download dialog for the download, which goes on as normal; Cancel TRUE
+// shows no dialog either and leaves the download INTERRUPTED with USER_CANCELED.
 struct ICoreWebView2DownloadOperation : IUnknown {
     ORBELWICK_WEBVIEW2_SLOT(add_BytesReceivedChanged)
     ORBELWICK_WEBVIEW2_SLOT(remove_BytesReceivedChanged)
@@ -516,8 +558,7 @@ struct ICoreWebView2DownloadOperation : IUnknown {
     ORBELWICK_WEBVIEW2_SLOT(get_EstimatedEndTime)
     ORBELWICK_WEBVIEW2_SLOT(get_ResultFilePath)
     virtual HRESULT STDMETHODCALLTYPE get_State(DownloadState* state) = 0;
-    // Why an interrupted download stopped (None otherwise). The shell does not ask; the test
-    // runtime reports it as documented.
+    // Why an interrupted download stopped (None otherwise).
     virtual HRESULT STDMETHODCALLTYPE get_InterruptReason(DownloadInterruptReason* reason) = 0;
     ORBELWICK_WEBVIEW2_SLOT(Cancel)
     ORBELWICK_WEBVIEW2_SLOT(Pause)

@@ -34,10 +34,11 @@ std::optional<std::string> text_if_any(TaskMemString const& text)
 }
 
 void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
-    ComPtr<ICoreWebView2Deferral> deferral, AskToDownload ask, DownloadQuestion question)
+    ComPtr<ICoreWebView2Deferral> deferral, AskToDownload ask, DownloadQuestion question, DownloadEnded ended)
 {
+    // Refused, it is no failure to report (as on GTK): it ends without a word.
     if (ask && ask(question))
-        answer_download_starting(args.get());
+        answer_download_starting(args.get(), std::move(ended));
     else
         args->put_Cancel(TRUE);
     deferral->Complete();
@@ -81,8 +82,9 @@ std::optional<DownloadSource> RecentRequests::source_of(std::wstring const& uri)
     return std::nullopt;
 }
 
-DownloadStarts::DownloadStarts(AskToDownload ask)
+DownloadStarts::DownloadStarts(AskToDownload ask, DownloadEnded ended)
     : m_ask(std::move(ask))
+    , m_ended(std::move(ended))
     , m_self(std::make_shared<DownloadStarts*>(this))
 {
 }
@@ -169,7 +171,7 @@ HRESULT DownloadStarts::on_download_starting(ICoreWebView2DownloadStartingEventA
     std::string const hosted = hosted_origin();
     switch (judge_download_start(source.document, source.referer, hosted)) {
     case DownloadAsk::SaveWithoutAsking:
-        return answer_download_starting(args);
+        return answer_download_starting(args, m_ended);
     case DownloadAsk::AskFirst:
         break;
     }
@@ -182,8 +184,8 @@ HRESULT DownloadStarts::on_download_starting(ICoreWebView2DownloadStartingEventA
     if (FAILED(args->GetDeferral(deferral.put())) || !deferral)
         return args->put_Cancel(TRUE);
     auto waiting = ComPtr<ICoreWebView2DownloadStartingEventArgs>::retain(args);
-    if (!post_task([waiting, deferral, ask = m_ask, question = std::move(question)] {
-            answer_after_asking(waiting, deferral, ask, question);
+    if (!post_task([waiting, deferral, ask = m_ask, question = std::move(question), ended = m_ended] {
+            answer_after_asking(waiting, deferral, ask, question, ended);
         })) {
         args->put_Cancel(TRUE);
         deferral->Complete();

@@ -11,6 +11,7 @@
 #include "shell/desktop/download_trust.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
+#include "shell/win32/webview2_downloads.h"
 
 #include <windows.h>
 
@@ -52,7 +53,8 @@ private:
 
 class DownloadStarts {
 public:
-    explicit DownloadStarts(AskToDownload ask);
+    // `ended` hears how each download that went ahead ended.
+    DownloadStarts(AskToDownload ask, DownloadEnded ended);
     ~DownloadStarts();
     DownloadStarts(DownloadStarts const&) = delete;
     DownloadStarts& operator=(DownloadStarts const&) = delete;
@@ -70,6 +72,7 @@ private:
     HRESULT on_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args);
 
     AskToDownload m_ask;
+    DownloadEnded m_ended;
     ComPtr<webview2::ICoreWebView2> m_webview;
     ComPtr<webview2::ICoreWebView2_4> m_webview4;
     std::optional<webview2::EventToken> m_request_token;

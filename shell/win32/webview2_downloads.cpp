@@ -23,20 +23,37 @@ using StateChangedHandler
 // More numbered alternatives than anyone keeps of one file.
 constexpr unsigned most_alternatives = 10000;
 
-// The file reserved for a download goes again when the download is interrupted with nothing
-// written into it; whatever the runtime wrote there stays, and a download that is resumed
-// later writes its file anew.
-void forget_reserved_file_when_interrupted(
-    ICoreWebView2DownloadStartingEventArgs* args, std::wstring reserved)
+// Follows the download to its end: the file reserved for it goes again when it is
+// interrupted with nothing written into it (whatever the runtime wrote there stays, and a
+// download that is resumed later writes its file anew), and `ended` hears each end.
+void follow_download(ICoreWebView2DownloadStartingEventArgs* args, std::wstring reserved, DownloadEnded ended)
 {
     ComPtr<ICoreWebView2DownloadOperation> operation;
     if (FAILED(args->get_DownloadOperation(operation.put())) || !operation)
         return;
     auto watch = StateChangedHandler::make(iid_state_changed_handler,
-        [reserved = std::move(reserved)](ICoreWebView2DownloadOperation* sender, IUnknown*) {
+        [reserved = std::move(reserved), ended = std::move(ended), last = DownloadState::InProgress](
+            ICoreWebView2DownloadOperation* sender, IUnknown*) mutable {
             DownloadState state = DownloadState::InProgress;
-            if (sender && SUCCEEDED(sender->get_State(&state)) && state == DownloadState::Interrupted)
+            if (!sender || FAILED(sender->get_State(&state)) || state == last)
+                return S_OK;
+            last = state;
+            switch (state) {
+            case DownloadState::InProgress:
+                return S_OK;
+            case DownloadState::Completed:
+                if (ended)
+                    ended(DownloadOutcome::Saved, reserved, std::nullopt);
+                return S_OK;
+            case DownloadState::Interrupted: {
                 remove_empty_file(reserved);
+                DownloadInterruptReason reason = DownloadInterruptReason::None;
+                sender->get_InterruptReason(&reason);
+                if (auto const failure = failure_of_interruption(reason); failure && ended)
+                    ended(DownloadOutcome::Failed, reserved, failure);
+                return S_OK;
+            }
+            }
             return S_OK;
         });
     // The operation keeps the handler for as long as the download lasts.
@@ -44,6 +61,51 @@ void forget_reserved_file_when_interrupted(
     operation->add_StateChanged(watch.get(), &token);
 }
 
+}
+
+std::optional<DownloadFailure> failure_of_interruption(DownloadInterruptReason reason)
+{
+    switch (reason) {
+    case DownloadInterruptReason::NetworkFailed:
+    case DownloadInterruptReason::NetworkTimeout:
+    case DownloadInterruptReason::NetworkDisconnected:
+    case DownloadInterruptReason::NetworkServerDown:
+    case DownloadInterruptReason::NetworkInvalidRequest:
+    // The server's errors: WebKit reports them as network errors too.
+    case DownloadInterruptReason::ServerFailed:
+    case DownloadInterruptReason::ServerNoRange:
+    case DownloadInterruptReason::ServerBadContent:
+    case DownloadInterruptReason::ServerUnauthorized:
+    case DownloadInterruptReason::ServerCertificateProblem:
+    case DownloadInterruptReason::ServerForbidden:
+    case DownloadInterruptReason::ServerUnexpectedResponse:
+    case DownloadInterruptReason::ServerContentLengthMismatch:
+    case DownloadInterruptReason::ServerCrossOriginRedirect:
+        return DownloadFailure::Connection;
+    case DownloadInterruptReason::UserCanceled:
+    case DownloadInterruptReason::UserShutdown:
+        return DownloadFailure::Stopped;
+    case DownloadInterruptReason::FileFailed:
+    case DownloadInterruptReason::FileAccessDenied:
+    case DownloadInterruptReason::FileNoSpace:
+    case DownloadInterruptReason::FileTooLarge:
+    case DownloadInterruptReason::FileTransientError:
+        return DownloadFailure::NotWritten;
+    case DownloadInterruptReason::FileNameTooLong:
+        return DownloadFailure::BadName;
+    case DownloadInterruptReason::FileMalicious:
+    case DownloadInterruptReason::FileBlockedByPolicy:
+    case DownloadInterruptReason::FileSecurityCheckFailed:
+    case DownloadInterruptReason::DownloadProcessCrashed:
+    case DownloadInterruptReason::None:
+        return DownloadFailure::NotSaved;
+    case DownloadInterruptReason::FileTooShort:
+    case DownloadInterruptReason::FileHashMismatch:
+    case DownloadInterruptReason::UserPaused:
+        return std::nullopt;
+    }
+    // A value newer than this program: it ended the download all the same.
+    return DownloadFailure::NotSaved;
 }
 
 std::string windows_download_name(std::string_view name)
@@ -116,21 +178,29 @@ std::string download_file_name(ICoreWebView2DownloadStartingEventArgs* args)
     return windows_download_name(safe_download_name(to_utf8(file_name_of(suggested.text()))));
 }
 
-HRESULT answer_download_starting(ICoreWebView2DownloadStartingEventArgs* args)
+HRESULT answer_download_starting(ICoreWebView2DownloadStartingEventArgs* args, DownloadEnded ended)
 {
     if (!args)
         return E_INVALIDARG;
+    // The program's notice tells how it ends, in the user's language, not the runtime's dialog.
+    args->put_Handled(TRUE);
     std::string const name = download_file_name(args);
     auto const folder = downloads_folder();
     auto const reserved = folder ? reserve_download_file(*folder, name) : std::nullopt;
-    if (!reserved)
+    if (!reserved) {
+        if (ended)
+            ended(DownloadOutcome::Failed, folder ? joined_path(*folder, to_wide(name)) : to_wide(name),
+                DownloadFailure::NotWritten);
         return args->put_Cancel(TRUE);
+    }
     // The runtime writes over the empty file just made for this download, and only that.
     if (HRESULT const set = args->put_ResultFilePath(reserved->c_str()); FAILED(set)) {
         DeleteFileW(reserved->c_str());
+        if (ended)
+            ended(DownloadOutcome::Failed, *reserved, DownloadFailure::BadName);
         return args->put_Cancel(TRUE);
     }
-    forget_reserved_file_when_interrupted(args, *reserved);
+    follow_download(args, *reserved, std::move(ended));
     return S_OK;
 }
 

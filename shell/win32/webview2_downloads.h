@@ -1,11 +1,14 @@
 // Downloads started by pages: saved into the user's Downloads folder under a safe name that
 // is not in use yet (the same names as on every backend, shell/desktop/download_name.h, made fit
-// for Windows file names). The runtime's own download list still shows progress.
+// for Windows file names). The runtime's own download dialog is hidden for them: how each
+// one ended goes to the program's notice (download_notice_window.h).
 #pragma once
 
+#include "shell/desktop/download_notice_text.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,10 +39,21 @@ bool remove_empty_file(std::wstring const& path);
 // safe and fit for Windows.
 std::string download_file_name(webview2::ICoreWebView2DownloadStartingEventArgs* args);
 
+// What a download came to: saved at `path`, or failed there (`failure` says why).
+using DownloadEnded = std::function<void(
+    DownloadOutcome outcome, std::wstring const& path, std::optional<DownloadFailure> failure)>;
+
+// Why an interrupted download failed, in the words the notice uses on every backend (GTK
+// words WebKit's network, cancellation and destination errors the same way); nullopt for an
+// interruption that is no end: paused, or a partial file that the runtime restarts by itself.
+std::optional<DownloadFailure> failure_of_interruption(webview2::DownloadInterruptReason reason);
+
 // DownloadStarting, for a download that may be saved: the file the runtime suggests (ResultFilePath) is saved
 // instead into the Downloads folder under its safe, unused name (the empty file reserved there, which the
 // runtime overwrites); the download is cancelled when no such file can be made. A download that is
-// interrupted before anything was written there leaves no empty file behind.
-HRESULT answer_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args);
+// interrupted before anything was written there leaves no empty file behind. The runtime's
+// default download dialog is hidden (Handled); `ended` hears how the download ended (its
+// StateChanged: COMPLETED or INTERRUPTED), or at once that it could not be saved.
+HRESULT answer_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args, DownloadEnded ended);
 
 }

@@ -60,9 +60,16 @@ WebView2Host::WebView2Host(HWND parent, WindowRecord const& record, WebView2Setu
               .answered = [this](bool leave) { m_close_flow.leave_prompt_answered(leave); },
           })
     , m_loading_backdrop(loading_backdrop_for(record), m_setup.end_loading_backdrop)
-    , m_download_starts([this](DownloadQuestion const& question) {
-        return ask_to_download_in_task_dialog(m_parent, m_setup.program_name, question);
-    })
+    , m_download_starts(
+          [this](DownloadQuestion const& question) {
+              return ask_to_download_in_task_dialog(m_parent, m_setup.program_name, question);
+          },
+          // A download may end after its window has gone.
+          [self = std::weak_ptr<WebView2Host*>(m_self)](
+              DownloadOutcome outcome, std::wstring const& path, std::optional<DownloadFailure> failure) {
+              if (auto alive = self.lock(); alive && (*alive)->m_download_notice)
+                  (*alive)->m_download_notice->add_line(outcome, path, failure);
+          })
     , m_process_failures(ProcessFailureSetup {
           .app_origin = m_setup.app_origin,
           .start_url = m_setup.start_url,
@@ -367,6 +374,20 @@ void WebView2Host::attach_handlers()
     m_site_bar->attach(m_controller, webview);
     m_load_progress = std::make_unique<LoadProgressWindow>(m_parent);
     m_load_progress->attach(webview);
+    if (!m_download_notice)
+        m_download_notice = std::make_unique<DownloadNoticeWindow>(DownloadNoticeWindow::Setup {
+            .parent = m_parent,
+            .relayout =
+                [self] {
+                    if (auto alive = self.lock())
+                        (*alive)->resize();
+                },
+            .focus_page =
+                [self] {
+                    if (auto alive = self.lock())
+                        (*alive)->focus();
+                },
+        });
     resize();
 
     // The app origin: every request under it is answered by the shell.
@@ -423,8 +444,12 @@ void WebView2Host::attach_handlers()
             (*alive)->perform(action);
     };
     m_context_menus.attach(webview, m_environment, perform);
-    m_accelerators.attach(
-        m_controller, ShortcutPermissions { .zoom = m_record.zoom_hotkeys_enabled }, perform);
+    m_accelerators.attach(m_controller, ShortcutPermissions { .zoom = m_record.zoom_hotkeys_enabled },
+        perform, [self](UINT virtual_key, bool repeated) {
+            auto alive = self.lock();
+            return alive && (*alive)->m_download_notice
+                && (*alive)->m_download_notice->take_page_key(virtual_key, repeated);
+        });
     m_failed_loads.attach(webview);
     m_process_failures.attach(webview);
 }
@@ -521,6 +546,8 @@ void WebView2Host::resize()
     GetClientRect(m_parent, &bounds);
     if (m_site_bar)
         bounds.top += m_site_bar->lay_out(bounds);
+    if (m_download_notice)
+        bounds.bottom -= m_download_notice->lay_out(bounds);
     m_controller->put_Bounds(bounds);
     if (m_load_progress)
         m_load_progress->lay_out(bounds);

@@ -12,9 +12,10 @@
 #pragma once
 
 #include "settings/window_record.h"
+#include "shell/desktop/retry_schedule.h"
+#include "shell/win32/download_notice_window.h"
 #include "shell/win32/load_progress_window.h"
 #include "shell/win32/site_bar_window.h"
-#include "shell/desktop/retry_schedule.h"
 #include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_accelerators.h"
 #include "shell/win32/webview2_app_origin.h"
@@ -185,6 +186,8 @@ private:
     // Over the page once it is up: the bar naming another site, the progress of a slow load.
     std::unique_ptr<SiteBarWindow> m_site_bar;
     std::unique_ptr<LoadProgressWindow> m_load_progress;
+    // Along the bottom: how the window's downloads ended. It outlives a renewed web view.
+    std::unique_ptr<DownloadNoticeWindow> m_download_notice;
     ProcessFailures m_process_failures;
     // While a web view is made anew after the browser process exited: what it then does, and
     // the waits between tries should making it fail.

@@ -5,6 +5,7 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/commands/core_registry.h"
 #include "shell/desktop/page_window.h"
+#include "shell/win32/download_notice_window.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/module_path.h"
@@ -115,6 +116,9 @@ void run_event_loop()
 {
     MSG message {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The download notice's keys (Tab between its buttons, Escape, F6) before its buttons'.
+        if (DownloadNoticeWindow::take_key_message(message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

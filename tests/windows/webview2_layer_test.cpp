@@ -517,6 +517,37 @@ TEST(WebView2Downloads, OnlyAnEmptyFileIsRemoved)
     RemoveDirectoryW(folder.c_str());
 }
 
+TEST(WebView2Downloads, InterruptionsInTheNoticesWords)
+{
+    using Reason = webview2::DownloadInterruptReason;
+    struct Case {
+        Reason reason;
+        std::optional<DownloadFailure> expected;
+    };
+    // As GTK words WebKit's network, cancellation and destination errors; a pause or a partial
+    // file the runtime restarts by itself is no end at all.
+    Case const cases[] = {
+        { Reason::NetworkFailed, DownloadFailure::Connection },
+        { Reason::NetworkDisconnected, DownloadFailure::Connection },
+        { Reason::ServerForbidden, DownloadFailure::Connection },
+        { Reason::UserCanceled, DownloadFailure::Stopped },
+        { Reason::UserShutdown, DownloadFailure::Stopped },
+        { Reason::FileFailed, DownloadFailure::NotWritten },
+        { Reason::FileAccessDenied, DownloadFailure::NotWritten },
+        { Reason::FileNoSpace, DownloadFailure::NotWritten },
+        { Reason::FileNameTooLong, DownloadFailure::BadName },
+        { Reason::FileMalicious, DownloadFailure::NotSaved },
+        { Reason::DownloadProcessCrashed, DownloadFailure::NotSaved },
+        { Reason::None, DownloadFailure::NotSaved },
+        { static_cast<Reason>(99), DownloadFailure::NotSaved },
+        { Reason::UserPaused, std::nullopt },
+        { Reason::FileTooShort, std::nullopt },
+        { Reason::FileHashMismatch, std::nullopt },
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(failure_of_interruption(c.reason), c.expected) << static_cast<int>(c.reason);
+}
+
 TEST(WebView2Permissions, DeviceKinds)
 {
     using webview2::PermissionKind;

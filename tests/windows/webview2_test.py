@@ -9,7 +9,8 @@ environment and a failed web view once each, serve the start page, answer the br
 the `window` and `webview` queries, host app-origin popups in web views of its own (which
 their page's window.close() closes, unlike the main window), cancel certificate errors with
 its own page, ask about devices only for the hosted origin, save downloads under safe unique
-names (an interrupted one leaves no empty file behind), give the page the keyboard again when
+names (an interrupted one leaves no empty file behind) and tell how each ended in a notice of its
+own that the keyboard and a screen reader reach, give the page the keyboard again when
 its window is activated, close the web views before their windows and end with status 0. Runs that fail
 at start-up (the bridge script refused, the data folder in use) end with status 101.
 
@@ -925,6 +926,13 @@ def keys_to(window, *keys):
         SESSION.x("xdotool", "key", key)
 
 
+def press(*keys):
+    """Keys to the window that has the keyboard now (focusing its X window again would give the
+    program's window a new activation, which sends the keyboard to the page)."""
+    for key in keys:
+        SESSION.x("xdotool", "key", key)
+
+
 def centre_pixels(capture):
     """The RGB triples of the middle half of a captured window (well inside its client area)."""
     width, height, raw = capture
@@ -1287,6 +1295,205 @@ class ArabicUser(unittest.TestCase):
     def test_the_leave_prompt_titled_as_the_program_and_stay_is_the_default(self):
         self.assertTrue(self.leave_dialog, "a leave prompt titled Orbelwick")
         self.assertEqual(self.values("leave_prompt"), ["stay"])
+        self.assertEqual(self.status, 0, self.stderr)
+
+
+NOTICE_CLASS = "Orbelwick Download Notice"
+# FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE around each file name (download_notice_line()).
+FSI, PDI = "\u2068", "\u2069"
+
+
+def probe_notice():
+    """(the download notice as the probe reports it or None, the window with the focus or None)."""
+    windows = SESSION.probe()
+    notice = next((w for w in windows if w["class"] == NOTICE_CLASS), None)
+    focused = next((w for w in windows if w["focus"]), None)
+    return notice, focused
+
+
+def notice_when(condition, timeout=30):
+    """The first (notice, focused) probe for which `condition(notice, focused)` holds, or the last one."""
+    seen = [(None, None)]
+
+    def looked():
+        seen[0] = probe_notice()
+        return condition(*seen[0])
+    wait_for(looked, timeout, interval=0.5)
+    return seen[0]
+
+
+def shown(notice):
+    return bool(notice and notice["visible"])
+
+
+class DownloadNotice(unittest.TestCase):
+    """How downloads ended is the program's own notice, not the runtime's dialog: a line per
+    download along the bottom of the web view, named by its lines for accessibility; F6 goes
+    into it and back to the page, Tab between its buttons, Escape closes it and gives the page
+    the keyboard again; it stays past its time while it has the focus, goes by itself without
+    it, and a closed notice serves the next download."""
+
+    SAVED = f"Downloaded “{FSI}attendance-week-12.csv{PDI}”"
+    FAILED = f"Download failed: “{FSI}broken-export.csv{PDI}” (the connection failed)"
+    DENIED = f"Download failed: “{FSI}locked.csv{PDI}” (the file could not be written)"
+    LATER = f"Downloaded “{FSI}later.pdf{PDI}”"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.downloads = private_downloads_folder(SESSION)
+        for name in ("attendance-week-12.csv", "broken-export.csv", "locked.csv", "later.pdf", "refused.pdf"):
+            (cls.downloads / name).unlink(missing_ok=True)
+        cls.seen = {}
+        steps = [
+            f"page {HOSTED}/classes",
+            "download attendance-week-12.csv",
+            "until download 1",
+            "wait go-fail",
+            # Another site's frame: asked about first, and refused.
+            "frame-download https://ads.example/frame refused.pdf",
+            "until download 2",
+            "download broken-export.csv interrupted network 0",
+            "download locked.csv interrupted access-denied 0",
+            "until download 4",
+            "wait go-later",
+            "download later.pdf",
+            "until download 5",
+            "wait go-close",
+            "close",
+        ]
+        cls.status, cls.stderr, cls.record, cls.folder = run_program(steps, during=cls.interact, timeout=300)
+
+    @classmethod
+    def interact(cls, folder):
+        """The user's part, each step well within the 20 s the notice stays after its last line."""
+        seen = cls.seen
+        wait_record(folder, "download", timeout=180)
+        window = SESSION.windows_named("^Orbelwick$")[0]
+        seen["first"] = notice_when(lambda n, f: shown(n) and n["text"] == cls.SAVED)
+        SESSION.screenshot(ARTIFACTS / "webview2-download-notice.png")
+        keys_to(window, "F6")
+        seen["f6_in"] = notice_when(lambda n, f: f and f["class"] == "Button")
+        press("Tab")
+        seen["tab"] = notice_when(lambda n, f: f and f["text"] == "Close")
+        press("shift+Tab")
+        seen["shift_tab"] = notice_when(lambda n, f: f and f["text"] == "&Open folder")
+        press("F6")
+        seen["f6_out"] = notice_when(lambda n, f: f and f["class"] == "OrbelwickTestWebView")
+        (folder / "go-fail").write_text("")
+        # Asked about and refused: a question, then no line.
+        dialog = wait_for(lambda: SESSION.windows_named("^Download$"), 60)
+        if dialog:
+            wait_for(lambda: False, 0.5)
+            keys_to(dialog[0], "alt+c")
+            wait_for(lambda: not SESSION.windows_named("^Download$"), 30)
+        wait_record(folder, "download", count=4)
+        seen["failed"] = notice_when(lambda n, f: shown(n) and n["text"].count("\n") == 2)
+        wait_for(lambda: False, 1)
+        press("F6")
+        seen["focused"] = notice_when(lambda n, f: f and f["class"] == "Button")
+        # Well past the 20 s it stays by itself, with the focus inside.
+        wait_for(lambda: False, 26)
+        seen["focused_past_its_time"] = probe_notice()
+        press("Escape")
+        seen["escaped"] = notice_when(lambda n, f: not shown(n) and f and f["class"] == "OrbelwickTestWebView")
+        (folder / "go-later").write_text("")
+        seen["later"] = notice_when(lambda n, f: shown(n) and n["text"] == cls.LATER, timeout=60)
+        # Left alone, it goes by itself.
+        seen["gone_by_itself"] = notice_when(lambda n, f: not shown(n), timeout=40)
+        (folder / "go-close").write_text("")
+
+    def values(self, name):
+        return [value for key, value in self.record if key == name]
+
+    def test_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+
+    def test_a_saved_download_has_its_line_named_for_accessibility_and_no_runtime_dialog(self):
+        notice, focused = self.seen["first"]
+        self.assertTrue(shown(notice), notice)
+        self.assertEqual(notice["text"], self.SAVED)
+        if notice["msaa"]:
+            self.assertEqual(notice["msaa"]["name"], self.SAVED)
+        # It did not take the focus from the page.
+        self.assertEqual(focused and focused["class"], "OrbelwickTestWebView")
+        self.assertEqual(self.values("default_download_dialog"), [])
+        self.assertTrue(self.values("download")[0].endswith("attendance-week-12.csv"))
+
+    def test_failures_get_their_own_lines_and_a_refused_download_none(self):
+        notice, _ = self.seen["failed"]
+        self.assertEqual(notice and notice["text"], "\n".join([self.SAVED, self.FAILED, self.DENIED]))
+        self.assertEqual(self.values("download")[1], "cancelled")
+        self.assertFalse((self.downloads / "broken-export.csv").exists())
+
+    def test_f6_goes_into_the_notice_and_back_to_the_page(self):
+        _, focused = self.seen["f6_in"]
+        self.assertEqual(focused and (focused["class"], focused["text"]), ("Button", "&Open folder"))
+        _, focused = self.seen["f6_out"]
+        self.assertEqual(focused and focused["class"], "OrbelwickTestWebView")
+        self.assertIn(f"{0x75} press handled=1", self.values("accelerator"))
+
+    def test_tab_and_shift_tab_go_between_its_buttons(self):
+        _, focused = self.seen["tab"]
+        self.assertEqual(focused and (focused["class"], focused["text"]), ("Button", "Close"))
+        _, focused = self.seen["shift_tab"]
+        self.assertEqual(focused and focused["text"], "&Open folder")
+
+    def test_it_stays_while_focused_and_escape_gives_the_page_the_keyboard(self):
+        _, focused = self.seen["focused"]
+        self.assertEqual(focused and focused["class"], "Button")
+        notice, focused = self.seen["focused_past_its_time"]
+        self.assertTrue(shown(notice), "the notice went while it had the focus")
+        self.assertEqual(focused and focused["class"], "Button")
+        notice, focused = self.seen["escaped"]
+        self.assertFalse(shown(notice), "Escape did not close the notice")
+        self.assertEqual(focused and focused["class"], "OrbelwickTestWebView")
+
+    def test_a_closed_notice_serves_the_next_download_and_goes_by_itself(self):
+        notice, _ = self.seen["later"]
+        self.assertEqual(notice and notice["text"], self.LATER)
+        notice, _ = self.seen["gone_by_itself"]
+        self.assertFalse(shown(notice), "the notice stayed past its time without the focus")
+
+
+class DownloadNoticeInArabic(unittest.TestCase):
+    """For an Arabic user the notice's line is the Arabic sentence with the file name isolated,
+    so an Arabic name with digits and brackets keeps the order it was written in."""
+
+    NAME = "تقرير الحضور 2026 (1).csv"
+
+    @classmethod
+    def setUpClass(cls):
+        # Wine names files in the Unix locale's character set: the Arabic locale is made in the
+        # session's own folder (LOCPATH) where the system has none, so an Arabic name is a name.
+        locales = SESSION.folder / "locales"
+        locales.mkdir(exist_ok=True)
+        made = subprocess.run(["localedef", "-i", "ar_SA", "-f", "UTF-8", str(locales / "ar_SA.UTF-8")],
+                              capture_output=True, timeout=120)
+        if not (locales / "ar_SA.UTF-8").exists():
+            raise unittest.SkipTest(f"no Arabic locale could be made: {made.stderr!r}")
+        downloads = private_downloads_folder(SESSION)
+        (downloads / cls.NAME).unlink(missing_ok=True)
+        cls.notice = None
+        cls.buttons = []
+
+        def interact(folder):
+            wait_record(folder, "download", timeout=180)
+            cls.notice, _ = notice_when(lambda n, f: shown(n))
+            cls.buttons = [w["text"] for w in SESSION.probe() if w["class"] == "Button" and w["visible"]]
+            SESSION.screenshot(ARTIFACTS / "webview2-download-notice-arabic.png")
+            (folder / "go-close").write_text("")
+
+        cls.status, cls.stderr, cls.record, _ = run_program(
+            [f"page {HOSTED}/classes", f"download {cls.NAME}", "wait go-close", "close"],
+            during=interact, shell_prefix=f"LOCPATH={locales} LC_ALL=ar_SA.UTF-8")
+
+    def test_the_line_is_arabic_with_the_name_isolated(self):
+        self.assertEqual(self.notice and self.notice["text"], f"تم تنزيل «{FSI}{self.NAME}{PDI}»",
+                         ([v for n, v in self.record if n.startswith("download")],
+                          [p.name for p in private_downloads_folder(SESSION).iterdir()]))
+        if self.notice["msaa"]:
+            self.assertEqual(self.notice["msaa"]["name"], self.notice["text"])
+        self.assertEqual(self.buttons, ["&فتح المجلد", "إغلاق"])
         self.assertEqual(self.status, 0, self.stderr)
 
 

@@ -24,7 +24,9 @@
 //  - a permission request left in its default state is the runtime's own prompt; a
 //    download goes to ResultFilePath, whose folder is made and whose file is overwritten;
 //    when it ends, the operation raises StateChanged (no args) with State COMPLETED, or
-//    INTERRUPTED and its InterruptReason, after writing only what it received;
+//    INTERRUPTED and its InterruptReason, after writing only what it received; a download
+//    cancelled in DownloadStarting ends INTERRUPTED with USER_CANCELED; one the host left
+//    unhandled (Handled FALSE, not cancelled) shows the runtime's default download dialog;
 //  - a page's window.close() raises WindowCloseRequested (no args) only where script may
 //    close the window: a web view that took a page's new window, or one whose session
 //    history has a single entry (the web platform's rule for window.close());
@@ -99,12 +101,16 @@
 //   new-window <URI> <user|script>   a new-window request, user-initiated or not
 //   certificate-error <URI> <navigation|resource>
 //   permission <origin> <camera|microphone|geolocation|notifications|clipboard>
-//   download <suggested file name> [interrupted <network|file> <bytes>]   a download the
+//   download <suggested file name> [interrupted <reason> <bytes>]   a download the
 //                                    page starts itself (a link with the download attribute)
 //                                    from https://files.example/, which the runtime would save
 //                                    in the Downloads folder; interrupted, it stops after
 //                                    writing <bytes> of it (none: the file is left as it was)
-//                                    with NETWORK_FAILED or FILE_FAILED
+//                                    with the InterruptReason <reason>: network, file,
+//                                    access-denied, no-space, name-too-long, malicious,
+//                                    network-timeout, server-forbidden, user-canceled. Unless
+//                                    the host set Handled, "default_download_dialog opened"
+//                                    records the runtime's own dialog
 //   frame-download <frame URL> <name>   the same, started by a frame of the page at <frame URL>
 //   held-download <name>             the same, but the server holds its answer: the download
 //                                    starts half a second after its request
@@ -2687,15 +2693,23 @@ public:
 protected:
     void settle() override
     {
+        ComPtr<DownloadOperation> operation = m_operation;
         if (m_cancel) {
+            // Documented (CoreWebView2DownloadStartingEventArgs.Cancel): no dialog whatever
+            // Handled says, and the state becomes INTERRUPTED with USER_CANCELED.
             record("download", "cancelled");
+            later([operation] {
+                operation->end(DownloadState::Interrupted, DownloadInterruptReason::UserCanceled);
+            });
             return;
         }
+        // Documented (Handled): FALSE, the default, shows the runtime's own download dialog.
+        if (!m_handled)
+            record("default_download_dialog", "opened");
         // The folder is made when missing; an existing file is overwritten, with only what
         // was received before an interruption (nothing received: the file stays as it was).
         std::wstring const folder = m_path.substr(0, m_path.find_last_of(L'\\'));
         SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-        ComPtr<DownloadOperation> operation = m_operation;
         if (!m_interruption) {
             write_file(m_path, m_body);
             record("download", "saved " + utf8(m_path));
@@ -3488,18 +3502,34 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
         m_permission_requested.raise(this, args.get());
         args->handlers_done();
     } else if (verb == "download") {
-        // "interrupted <network|file> <bytes>": it stops after that much of its body.
+        // "interrupted <reason> <bytes>": it stops after that much of its body, for one of
+        // COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON's values by its name.
+        static std::map<std::string, DownloadInterruptReason> const reasons {
+            { "file", DownloadInterruptReason::FileFailed },
+            { "access-denied", DownloadInterruptReason::FileAccessDenied },
+            { "no-space", DownloadInterruptReason::FileNoSpace },
+            { "name-too-long", DownloadInterruptReason::FileNameTooLong },
+            { "malicious", DownloadInterruptReason::FileMalicious },
+            { "network", DownloadInterruptReason::NetworkFailed },
+            { "network-timeout", DownloadInterruptReason::NetworkTimeout },
+            { "server-forbidden", DownloadInterruptReason::ServerForbidden },
+            { "user-canceled", DownloadInterruptReason::UserCanceled },
+        };
+        // The name runs up to " interrupted " (a name may hold blanks).
+        std::string const whole = two.empty() ? one : one + " " + two;
+        std::size_t const cut = whole.find(" interrupted ");
+        std::string const name = whole.substr(0, cut);
         std::optional<DownloadInterruption> interruption;
-        if (two.starts_with("interrupted ")) {
-            std::string const rest = two.substr(std::string("interrupted ").size());
+        if (cut != std::string::npos) {
+            std::string const rest = whole.substr(cut + std::string(" interrupted ").size());
             auto const space = rest.find(' ');
+            auto const reason = reasons.find(rest.substr(0, space));
             interruption = DownloadInterruption {
-                rest.substr(0, space) == "file" ? DownloadInterruptReason::FileFailed
-                                                : DownloadInterruptReason::NetworkFailed,
+                reason == reasons.end() ? DownloadInterruptReason::NetworkFailed : reason->second,
                 space == std::string::npos ? 0 : std::strtoul(rest.c_str() + space + 1, nullptr, 10),
             };
         }
-        page_download(m_source, wide(one), interruption, 0);
+        page_download(m_source, wide(name), interruption, 0);
     } else if (verb == "frame-download") {
         page_download(wide(one), wide(two), std::nullopt, 0);
     } else if (verb == "held-download") {

@@ -1,0 +1,383 @@
+#include "shell/win32/download_notice_window.h"
+
+#include "shell/desktop/ui_text.h"
+#include "shell/win32/dpi_awareness.h"
+#include "shell/win32/module_path.h"
+#include "shell/win32/owned_window.h"
+#include "shell/win32/ui_tasks.h"
+#include "shell/win32/user_language.h"
+#include "shell/win32/webview2_com.h"
+#include "shell/win32/wide_text.h"
+
+#include <oleacc.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+namespace orbelwick::win32 {
+
+namespace {
+
+constexpr wchar_t const* notice_class = L"Orbelwick Download Notice";
+// As long as GTK's notice stays after its last line.
+constexpr std::chrono::seconds notice_lifetime { 20 };
+// Lines kept on show; beyond them the oldest saved line goes first, a failure last.
+constexpr std::size_t most_lines = 5;
+constexpr int padding = 8;
+constexpr int line_height = 20;
+constexpr int button_width = 120;
+constexpr int button_height = 24;
+constexpr UINT_PTR open_id = 1;
+constexpr UINT_PTR close_id = 2;
+constexpr COLORREF notice_colour = RGB(0xF1, 0xF5, 0xF9);
+constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
+// The keys line, dimmer, still 7:1 on the notice's colour.
+constexpr COLORREF keys_colour = RGB(0x47, 0x55, 0x69);
+
+// Dynamic Annotation (Microsoft Learn, "Dynamic Annotation API" and
+// "IAccPropServices::SetHwndProp"): a window of a standard proxy becomes a live region by its
+// UI Automation LiveSetting property set through the window's annotation, and announces a
+// change with EVENT_OBJECT_LIVEREGIONCHANGED ("Event Constants (Winuser.h)": "sent by
+// applications ... when a live region changes"). The identifiers as Microsoft's reference
+// gives them: CLSID_AccPropServices and IID_IAccPropServices (oleacc.h) and
+// LiveSetting_Property_GUID (UIAutomationCoreApi.h); LiveSetting's Polite is 1
+// ("LiveSetting enumeration (uiautomationcore.h)", Windows 8 and later; earlier systems
+// ignore the property and still name the window by its text).
+constexpr GUID acc_prop_services_class
+    = { 0xb5f8350b, 0x0548, 0x48b1, { 0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7 } };
+constexpr GUID acc_prop_services_interface
+    = { 0x6e26e776, 0x04f0, 0x495d, { 0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69 } };
+constexpr GUID live_setting_property
+    = { 0xc12bcd8e, 0x2a8e, 0x4950, { 0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb } };
+constexpr LONG live_setting_polite = 1;
+
+void make_live_region(HWND window)
+{
+    ComPtr<IAccPropServices> services;
+    if (FAILED(CoCreateInstance(acc_prop_services_class, nullptr, CLSCTX_INPROC_SERVER,
+            acc_prop_services_interface, reinterpret_cast<void**>(services.put())))
+        || !services)
+        return;
+    VARIANT polite {};
+    polite.vt = VT_I4;
+    polite.lVal = live_setting_polite;
+    // Kept until the window is destroyed, which clears its annotations.
+    services->SetHwndProp(
+        window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, live_setting_property, polite);
+}
+
+bool is_held(int virtual_key) { return GetKeyState(virtual_key) < 0; }
+
+bool other_modifiers_held()
+{
+    return is_held(VK_CONTROL) || is_held(VK_MENU) || is_held(VK_LWIN) || is_held(VK_RWIN);
+}
+
+HWND create_button(HWND parent, std::string_view label, UINT_PTR id)
+{
+    std::wstring const text = to_wide(windows_mnemonic(label));
+    return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+        0, 0, 0, parent, reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
+}
+
+}
+
+DownloadNoticeWindow::DownloadNoticeWindow(Setup setup)
+    : m_setup(std::move(setup))
+    , m_background(CreateSolidBrush(notice_colour))
+    , m_self(std::make_shared<DownloadNoticeWindow*>(this))
+{
+    UiLanguage const language = user_ui_language();
+    DWORD const layout = language == UiLanguage::Arabic ? WS_EX_LAYOUTRTL : 0;
+    m_notice = WindowHandle(create_owned_child(this, notice_class, m_setup.parent, IDC_ARROW, layout));
+    if (!m_notice)
+        return;
+    UiTexts const& texts = ui_texts(language);
+    m_keys = to_wide(texts.notice_keys);
+    m_open = create_button(m_notice.get(), texts.open_folder, open_id);
+    m_close = create_button(m_notice.get(), texts.close, close_id);
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        m_font = FontHandle(CreateFontIndirectW(&metrics.lfMessageFont));
+    for (HWND button : { m_open, m_close })
+        if (button && m_font)
+            SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+    make_live_region(m_notice.get());
+}
+
+DownloadNoticeWindow::~DownloadNoticeWindow()
+{
+    m_timer.stop();
+    m_self.reset();
+}
+
+void DownloadNoticeWindow::add_line(
+    DownloadOutcome outcome, std::wstring const& path, std::optional<DownloadFailure> failure)
+{
+    if (!m_notice)
+        return;
+    UiTexts const& texts = ui_texts(user_ui_language());
+    std::string const name = to_utf8(file_name_of(path));
+    m_lines.push_back(Line {
+        .text = to_wide(download_notice_line(texts, outcome, name, failure)),
+        .path = path,
+        .outcome = outcome,
+    });
+    if (m_lines.size() > most_lines) {
+        auto const saved = std::find_if(m_lines.begin(), m_lines.end(),
+            [](Line const& line) { return line.outcome == DownloadOutcome::Saved; });
+        m_lines.erase(saved != m_lines.end() ? saved : m_lines.begin());
+    }
+    bool const was_shown = IsWindowVisible(m_notice.get());
+    lines_changed();
+    restart_timer();
+    if (!was_shown) {
+        ShowWindow(m_notice.get(), SW_SHOWNA);
+        if (m_setup.relayout)
+            m_setup.relayout();
+    } else if (m_setup.relayout) {
+        // One line more: the notice grows.
+        m_setup.relayout();
+    }
+    // Read out once: the live region changed (its name is the lines).
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, m_notice.get(), OBJID_CLIENT, CHILDID_SELF);
+}
+
+void DownloadNoticeWindow::lines_changed()
+{
+    std::wstring text;
+    bool any_saved = false;
+    for (Line const& line : m_lines) {
+        if (!text.empty())
+            text += L"\n";
+        text += line.text;
+        any_saved = any_saved || line.outcome == DownloadOutcome::Saved;
+    }
+    // The window's text is its accessible name.
+    SetWindowTextW(m_notice.get(), text.c_str());
+    if (m_open) {
+        if (!any_saved && GetFocus() == m_open && m_close)
+            SetFocus(m_close);
+        ShowWindow(m_open, any_saved ? SW_SHOWNA : SW_HIDE);
+    }
+    InvalidateRect(m_notice.get(), nullptr, TRUE);
+}
+
+void DownloadNoticeWindow::restart_timer()
+{
+    std::weak_ptr<DownloadNoticeWindow*> self = m_self;
+    m_timer.start(notice_lifetime, [self] {
+        auto alive = self.lock();
+        if (!alive)
+            return;
+        // Someone is reading it: it stays, and is looked at again later.
+        if ((*alive)->has_focus())
+            (*alive)->restart_timer();
+        else
+            (*alive)->close();
+    });
+}
+
+bool DownloadNoticeWindow::has_focus() const
+{
+    HWND const focus = GetFocus();
+    return m_notice && focus && (focus == m_notice.get() || IsChild(m_notice.get(), focus));
+}
+
+void DownloadNoticeWindow::close()
+{
+    if (!m_notice)
+        return;
+    bool const had_focus = has_focus();
+    m_timer.stop();
+    ShowWindow(m_notice.get(), SW_HIDE);
+    m_lines.clear();
+    lines_changed();
+    if (m_setup.relayout)
+        m_setup.relayout();
+    if (had_focus && m_setup.focus_page)
+        m_setup.focus_page();
+}
+
+void DownloadNoticeWindow::open_folder() const
+{
+    // The newest saved file, selected in its folder; the Downloads folder itself when that
+    // file is gone.
+    auto const saved = std::find_if(m_lines.rbegin(), m_lines.rend(),
+        [](Line const& line) { return line.outcome == DownloadOutcome::Saved; });
+    if (saved == m_lines.rend())
+        return;
+    std::wstring const& file = saved->path;
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::wstring const folder = file.substr(0, file.find_last_of(L"\\/"));
+        ShellExecuteW(m_setup.parent, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        return;
+    }
+    // Documented: with no items given, the item itself is selected in its opened folder.
+    if (PIDLIST_ABSOLUTE const item = ILCreateFromPathW(file.c_str())) {
+        SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+        ILFree(item);
+    }
+}
+
+int DownloadNoticeWindow::height() const
+{
+    if (!m_notice)
+        return 0;
+    UINT const dpi = dpi_for(m_setup.parent);
+    int const rows = static_cast<int>(m_lines.size()) + 1;
+    int const logical = std::max(rows * line_height, button_height) + 2 * padding;
+    return to_physical(logical, dpi);
+}
+
+int DownloadNoticeWindow::lay_out(RECT const& client)
+{
+    if (!m_notice || !IsWindowVisible(m_notice.get()))
+        return 0;
+    UINT const dpi = dpi_for(m_setup.parent);
+    int const tall = std::min(height(), static_cast<int>(client.bottom - client.top));
+    int const width = client.right - client.left;
+    SetWindowPos(m_notice.get(), HWND_TOP, client.left, client.bottom - tall, width, tall, SWP_NOACTIVATE);
+    int const button = to_physical(button_width, dpi);
+    int const button_tall = to_physical(button_height, dpi);
+    int const gap = to_physical(padding, dpi);
+    // Along the end of the notice (the left in a mirrored, Arabic one): Open folder, Close.
+    if (m_close)
+        SetWindowPos(
+            m_close, nullptr, width - gap - button, gap, button, button_tall, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_open)
+        SetWindowPos(m_open, nullptr, width - 2 * (gap + button), gap, button, button_tall,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+    return tall;
+}
+
+bool DownloadNoticeWindow::take_page_key(UINT virtual_key, bool repeated)
+{
+    if (virtual_key != VK_F6 || !m_notice || !IsWindowVisible(m_notice.get()) || other_modifiers_held())
+        return false;
+    if (repeated)
+        return true;
+    // From the message loop, once the runtime is done with its event.
+    std::weak_ptr<DownloadNoticeWindow*> self = m_self;
+    post_task([self] {
+        auto alive = self.lock();
+        if (!alive || !(*alive)->m_notice || !IsWindowVisible((*alive)->m_notice.get()))
+            return;
+        HWND const open = (*alive)->m_open;
+        SetFocus(open && IsWindowVisible(open) ? open : (*alive)->m_close);
+    });
+    return true;
+}
+
+bool DownloadNoticeWindow::take_key_message(MSG const& message)
+{
+    if (message.message != WM_KEYDOWN)
+        return false;
+    for (HWND window = message.hwnd; window; window = GetParent(window)) {
+        wchar_t name[64] {};
+        if (GetClassNameW(window, name, 64) == 0 || std::wstring_view(name) != notice_class)
+            continue;
+        auto* notice = reinterpret_cast<DownloadNoticeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        return notice && IsWindowVisible(window) && notice->on_key(static_cast<UINT>(message.wParam));
+    }
+    return false;
+}
+
+bool DownloadNoticeWindow::on_key(UINT virtual_key)
+{
+    if (other_modifiers_held())
+        return false;
+    switch (virtual_key) {
+    case VK_F6:
+        if (m_setup.focus_page)
+            m_setup.focus_page();
+        return true;
+    case VK_ESCAPE:
+        close();
+        return true;
+    case VK_TAB: {
+        // Between the buttons on show, round and round: with two of them (Close is always
+        // there) Tab and Shift+Tab both go to the other one.
+        bool const both = m_open && IsWindowVisible(m_open);
+        if (m_close)
+            SetFocus(both && GetFocus() != m_open ? m_open : m_close);
+        return true;
+    }
+    case VK_RETURN:
+        if (HWND const focus = GetFocus(); focus == m_open || focus == m_close) {
+            SendMessageW(focus, BM_CLICK, 0, 0);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+LRESULT DownloadNoticeWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT client {};
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wparam), &client, m_background.get());
+        return 1;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint {};
+        HDC const dc = BeginPaint(window, &paint);
+        RECT client {};
+        GetClientRect(window, &client);
+        UINT const dpi = dpi_for(m_setup.parent);
+        int const gap = to_physical(padding, dpi);
+        int const row = to_physical(line_height, dpi);
+        RECT area { client.left + gap, client.top + gap,
+            client.right - 2 * (gap + to_physical(button_width, dpi)), client.top + gap + row };
+        HGDIOBJ const old_font = m_font ? SelectObject(dc, m_font.get()) : nullptr;
+        SetBkMode(dc, TRANSPARENT);
+        UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+        if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+            format |= DT_RTLREADING;
+        SetTextColor(dc, text_colour);
+        for (Line const& line : m_lines) {
+            DrawTextW(dc, line.text.c_str(), static_cast<int>(line.text.size()), &area, format);
+            OffsetRect(&area, 0, row);
+        }
+        SetTextColor(dc, keys_colour);
+        DrawTextW(dc, m_keys.c_str(), static_cast<int>(m_keys.size()), &area, format);
+        if (old_font)
+            SelectObject(dc, old_font);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wparam) == BN_CLICKED && (LOWORD(wparam) == open_id || LOWORD(wparam) == close_id)) {
+            bool const open = LOWORD(wparam) == open_id;
+            // From the message loop: the click's own messages are done by then.
+            std::weak_ptr<DownloadNoticeWindow*> self = m_self;
+            post_task([self, open] {
+                auto alive = self.lock();
+                if (!alive)
+                    return;
+                if (open)
+                    (*alive)->open_folder();
+                else
+                    (*alive)->close();
+            });
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        // The parent took the notice with it: nothing is left to destroy.
+        m_notice.release();
+        m_open = m_close = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}
