@@ -1,6 +1,7 @@
 #include "shell/win32/download_notice_window.h"
 
 #include "shell/desktop/ui_text.h"
+#include "shell/win32/accessible_annotation.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/module_path.h"
 #include "shell/win32/owned_window.h"
@@ -9,7 +10,6 @@
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/wide_text.h"
 
-#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -34,38 +34,6 @@ constexpr COLORREF notice_colour = RGB(0xF1, 0xF5, 0xF9);
 constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
 // The keys line, dimmer, still 7:1 on the notice's colour.
 constexpr COLORREF keys_colour = RGB(0x47, 0x55, 0x69);
-
-// Dynamic Annotation (Microsoft Learn, "Dynamic Annotation API" and
-// "IAccPropServices::SetHwndProp"): a window of a standard proxy becomes a live region by its
-// UI Automation LiveSetting property set through the window's annotation, and announces a
-// change with EVENT_OBJECT_LIVEREGIONCHANGED ("Event Constants (Winuser.h)": "sent by
-// applications ... when a live region changes"). The identifiers as Microsoft's reference
-// gives them: CLSID_AccPropServices and IID_IAccPropServices (oleacc.h) and
-// LiveSetting_Property_GUID (UIAutomationCoreApi.h); LiveSetting's Polite is 1
-// ("LiveSetting enumeration (uiautomationcore.h)", Windows 8 and later; earlier systems
-// ignore the property and still name the window by its text).
-constexpr GUID acc_prop_services_class
-    = { 0xb5f8350b, 0x0548, 0x48b1, { 0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7 } };
-constexpr GUID acc_prop_services_interface
-    = { 0x6e26e776, 0x04f0, 0x495d, { 0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69 } };
-constexpr GUID live_setting_property
-    = { 0xc12bcd8e, 0x2a8e, 0x4950, { 0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb } };
-constexpr LONG live_setting_polite = 1;
-
-void make_live_region(HWND window)
-{
-    ComPtr<IAccPropServices> services;
-    if (FAILED(CoCreateInstance(acc_prop_services_class, nullptr, CLSCTX_INPROC_SERVER,
-            acc_prop_services_interface, reinterpret_cast<void**>(services.put())))
-        || !services)
-        return;
-    VARIANT polite {};
-    polite.vt = VT_I4;
-    polite.lVal = live_setting_polite;
-    // Kept until the window is destroyed, which clears its annotations.
-    services->SetHwndProp(
-        window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, live_setting_property, polite);
-}
 
 bool is_held(int virtual_key) { return GetKeyState(virtual_key) < 0; }
 
@@ -104,7 +72,8 @@ DownloadNoticeWindow::DownloadNoticeWindow(Setup setup)
     for (HWND button : { m_open, m_close })
         if (button && m_font)
             SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
-    make_live_region(m_notice.get());
+    // A polite live region: each new line is read once the user's speech allows.
+    annotate(m_notice.get(), AccessibleProperty::LiveSetting, live_setting_polite);
 }
 
 DownloadNoticeWindow::~DownloadNoticeWindow()
@@ -370,6 +339,7 @@ LRESULT DownloadNoticeWindow::handle(HWND window, UINT message, WPARAM wparam, L
         }
         break;
     case WM_NCDESTROY:
+        clear_annotations(window);
         // The parent took the notice with it: nothing is left to destroy.
         m_notice.release();
         m_open = m_close = nullptr;
