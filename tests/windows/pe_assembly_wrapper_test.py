@@ -52,6 +52,13 @@ class Tidy(unittest.TestCase):
              '\t.section .rdata,"dr"\n\t.section\t.rdata$P,"dr0"\n\t.linkonce discard\n\t.globl\tP\n'
              '\t.align 2\nP:\n' + literal + '\n\t.section .rdata,"dr"\n.LC10:\n\t.long 7\n'
              '\t.section\t.text$f,"x1"\n\tleaq\tP(%rip), %rcx\n\tleaq\t.LC10(%rip), %rdx'),
+            ("the zeros after a literal that fills a longer array move with it",
+             '\t.section .rdata,"dr"\n.LC1:\n' + literal + '\n\t.space 19\n\t.text',
+             '\t.section .rdata,"dr"\n\t.section\t.rdata$P,"dr0"\n\t.linkonce discard\n\t.globl\tP\n'
+             'P:\n' + literal + '\n\t.space 19\n\t.section .rdata,"dr"\n\t.text'),
+            ("text followed by other data under one label is left",
+             '\t.section .rdata,"dr"\n.LC4:\n' + literal + '\n\t.long 7\n\t.text',
+             '\t.section .rdata,"dr"\n.LC4:\n' + literal + '\n\t.long 7\n\t.text'),
             ("a label outside .rdata is left",
              '\t.section\t.rdata$_ZTS1A,"dr"\n.LC2:\n' + literal + '\n\t.data\n.LC3:\n' + literal,
              '\t.section\t.rdata$_ZTS1A,"dr"\n.LC2:\n' + literal + '\n\t.data\n.LC3:\n' + literal),
