@@ -1,6 +1,7 @@
 #include "settings/window_description.h"
 
 #include "base/hex_digit.h"
+#include "settings/json_text.h"
 #include "settings/window_keys.h"
 
 #include <algorithm>
@@ -740,7 +741,7 @@ Result<WindowRecord> read_window_description_text(std::string_view text)
     };
     json description;
     try {
-        description = json::parse(text.begin(), text.end(), note_keys);
+        description = parse_json_text(text, note_keys);
     } catch (json::exception const& e) {
         return Error { std::string("invalid JSON: ") + e.what() };
     }

@@ -1,5 +1,7 @@
 #include "shell/bridge/bridge_script.h"
 
+#include "settings/json_text.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -287,7 +289,7 @@ std::optional<BridgeMessage> parse_bridge_message(std::string_view text)
     // copying or printing takes all memory or (by recursion) the whole stack.
     if (text.size() > longest_bridge_message || !json_nesting_within(text, deepest_bridge_message_nesting))
         return std::nullopt;
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    auto parsed = parse_json_text(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
     auto const command = parsed.find("cmd");

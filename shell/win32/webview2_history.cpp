@@ -1,8 +1,7 @@
 #include "shell/win32/webview2_history.h"
 
+#include "settings/json_text.h"
 #include "shell/win32/wide_text.h"
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -66,7 +65,7 @@ bool call_method(ComPtr<ICoreWebView2> const& webview, wchar_t const* method, st
 
 HistoryTargets history_targets_of(std::string_view navigation_history_json)
 {
-    Json const history = Json::parse(navigation_history_json, nullptr, false);
+    Json const history = parse_json_text(navigation_history_json, nullptr, false);
     auto const* current = member<Json::number_integer_t>(history, "currentIndex");
     auto const* entries = member<Json::array_t>(history, "entries");
     if (!current || !entries || *current < 0 || static_cast<std::size_t>(*current) >= entries->size())

@@ -32,10 +32,8 @@ OPTIONS = None
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # The shipping executable, one file with its runtime linked in, stays within this many bytes.
-# The goal is 1,000,000 (the README's targets); this round's window features and the recovery
-# from service errors overshoot it by some 17 KB, and this bound holds the line just above
-# the goal until they are trimmed.
-RELEASE_SIZE_BOUND = 1_020_000
+# The goal is 1,000,000 (the README's targets).
+RELEASE_SIZE_BOUND = 1_000_000
 SIZE_OPTIMISED_BUILD_TYPES = {"Release", "MinSizeRel"}
 # How the README states the shipping executable's size.
 README_SIZE = re.compile(r"`dist/Orbelwick\.exe` is ([0-9,]+) bytes")
