@@ -2,6 +2,7 @@
 
 #include "shell/desktop/ui_text.h"
 #include "shell/win32/accessible_annotation.h"
+#include "shell/win32/bar_painting.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/module_path.h"
 #include "shell/win32/owned_window.h"
@@ -42,13 +43,6 @@ bool other_modifiers_held()
     return is_held(VK_CONTROL) || is_held(VK_MENU) || is_held(VK_LWIN) || is_held(VK_RWIN);
 }
 
-HWND create_button(HWND parent, std::string_view label, UINT_PTR id)
-{
-    std::wstring const text = to_wide(windows_mnemonic(label));
-    return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-        0, 0, 0, parent, reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
-}
-
 }
 
 DownloadNoticeWindow::DownloadNoticeWindow(Setup setup)
@@ -63,15 +57,11 @@ DownloadNoticeWindow::DownloadNoticeWindow(Setup setup)
         return;
     UiTexts const& texts = ui_texts(language);
     m_keys = to_wide(texts.notice_keys);
-    m_open = create_button(m_notice.get(), texts.open_folder, open_id);
-    m_close = create_button(m_notice.get(), texts.close, close_id);
-    NONCLIENTMETRICSW metrics {};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-        m_font = FontHandle(CreateFontIndirectW(&metrics.lfMessageFont));
-    for (HWND button : { m_open, m_close })
-        if (button && m_font)
-            SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+    m_font = message_font();
+    m_open = create_bar_button(
+        m_notice.get(), to_wide(windows_mnemonic(texts.open_folder)), open_id, m_font.get());
+    m_close
+        = create_bar_button(m_notice.get(), to_wide(windows_mnemonic(texts.close)), close_id, m_font.get());
     // A polite live region: each new line is read once the user's speech allows.
     annotate(m_notice.get(), AccessibleProperty::LiveSetting, live_setting_polite);
 }
@@ -288,12 +278,9 @@ bool DownloadNoticeWindow::on_key(UINT virtual_key)
 LRESULT DownloadNoticeWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_ERASEBKGND: {
-        RECT client {};
-        GetClientRect(window, &client);
-        FillRect(reinterpret_cast<HDC>(wparam), &client, m_background.get());
+    case WM_ERASEBKGND:
+        fill_bar_background(window, reinterpret_cast<HDC>(wparam), m_background.get());
         return 1;
-    }
     case WM_PAINT: {
         PAINTSTRUCT paint {};
         HDC const dc = BeginPaint(window, &paint);
@@ -304,20 +291,11 @@ LRESULT DownloadNoticeWindow::handle(HWND window, UINT message, WPARAM wparam, L
         int const row = to_physical(line_height, dpi);
         RECT area { client.left + gap, client.top + gap,
             client.right - 2 * (gap + to_physical(button_width, dpi)), client.top + gap + row };
-        HGDIOBJ const old_font = m_font ? SelectObject(dc, m_font.get()) : nullptr;
-        SetBkMode(dc, TRANSPARENT);
-        UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
-        if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
-            format |= DT_RTLREADING;
-        SetTextColor(dc, text_colour);
         for (Line const& line : m_lines) {
-            DrawTextW(dc, line.text.c_str(), static_cast<int>(line.text.size()), &area, format);
+            draw_bar_text(window, dc, m_font.get(), line.text, area, text_colour);
             OffsetRect(&area, 0, row);
         }
-        SetTextColor(dc, keys_colour);
-        DrawTextW(dc, m_keys.c_str(), static_cast<int>(m_keys.size()), &area, format);
-        if (old_font)
-            SelectObject(dc, old_font);
+        draw_bar_text(window, dc, m_font.get(), m_keys, area, keys_colour);
         EndPaint(window, &paint);
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "shell/desktop/ui_text.h"
 #include "shell/win32/accessible_annotation.h"
+#include "shell/win32/bar_painting.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/owned_window.h"
@@ -58,15 +59,8 @@ SiteBarWindow::SiteBarWindow(Setup setup)
     UiTexts const& texts = ui_texts(language);
     std::wstring const label
         = to_wide(m_setup.kind == WindowKind::Program ? texts.site_bar_return : texts.site_bar_close);
-    m_button
-        = CreateWindowExW(0, L"BUTTON", label.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-            0, 0, 0, m_bar.get(), reinterpret_cast<HMENU>(button_id), GetModuleHandleW(nullptr), nullptr);
-    NONCLIENTMETRICSW metrics {};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-        m_font = FontHandle(CreateFontIndirectW(&metrics.lfMessageFont));
-    if (m_font && m_button)
-        SendMessageW(m_button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), FALSE);
+    m_font = message_font();
+    m_button = create_bar_button(m_bar.get(), label, button_id, m_font.get());
     if (m_button) {
         SetWindowLongPtrW(m_button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         button_procedure = reinterpret_cast<WNDPROC>(
@@ -246,12 +240,9 @@ int SiteBarWindow::lay_out(RECT const& client)
 LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
-    case WM_ERASEBKGND: {
-        RECT client {};
-        GetClientRect(window, &client);
-        FillRect(reinterpret_cast<HDC>(wparam), &client, m_background.get());
+    case WM_ERASEBKGND:
+        fill_bar_background(window, reinterpret_cast<HDC>(wparam), m_background.get());
         return 1;
-    }
     case WM_PAINT: {
         PAINTSTRUCT paint {};
         HDC const dc = BeginPaint(window, &paint);
@@ -260,15 +251,7 @@ LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM l
         UINT const dpi = dpi_for(m_setup.parent);
         text_area.left += to_physical(bar_padding, dpi);
         text_area.right -= to_physical(button_width + 2 * bar_padding, dpi);
-        HGDIOBJ const old_font = m_font ? SelectObject(dc, m_font.get()) : nullptr;
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, text_colour);
-        UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
-        if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
-            format |= DT_RTLREADING;
-        DrawTextW(dc, m_text.c_str(), static_cast<int>(m_text.size()), &text_area, format);
-        if (old_font)
-            SelectObject(dc, old_font);
+        draw_bar_text(window, dc, m_font.get(), m_text, text_area, text_colour);
         EndPaint(window, &paint);
         return 0;
     }

@@ -1,0 +1,44 @@
+#include "shell/win32/bar_painting.h"
+
+namespace orbelwick::win32 {
+
+FontHandle message_font()
+{
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return FontHandle();
+    return FontHandle(CreateFontIndirectW(&metrics.lfMessageFont));
+}
+
+HWND create_bar_button(HWND bar, std::wstring const& label, UINT_PTR id, HFONT font)
+{
+    HWND const button
+        = CreateWindowExW(0, L"BUTTON", label.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+            0, 0, 0, bar, reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
+    if (button && font)
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return button;
+}
+
+void fill_bar_background(HWND window, HDC dc, HBRUSH brush)
+{
+    RECT client {};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, brush);
+}
+
+void draw_bar_text(HWND window, HDC dc, HFONT font, std::wstring const& text, RECT area, COLORREF colour)
+{
+    HGDIOBJ const old_font = font ? SelectObject(dc, font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+    if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        format |= DT_RTLREADING;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
+    if (old_font)
+        SelectObject(dc, old_font);
+}
+
+}

@@ -1,0 +1,30 @@
+// What the program's own bars around the page (the site bar above it, the download notice
+// below it) share: the system's message font, their push buttons and the way their text is
+// drawn, right to left in a mirrored (Arabic) bar.
+#pragma once
+
+#include "shell/win32/handles.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace orbelwick::win32 {
+
+// The font of the system's message boxes, which the user's settings size; empty when the
+// system does not say.
+FontHandle message_font();
+
+// A push button of `bar` labelled `label` (with "&" before its key letter, if any) that
+// answers WM_COMMAND with `id`, in `font` when there is one; null when it cannot be made.
+HWND create_bar_button(HWND bar, std::wstring const& label, UINT_PTR id, HFONT font);
+
+// Fills `window`'s client area with `brush` (the bar's WM_ERASEBKGND).
+void fill_bar_background(HWND window, HDC dc, HBRUSH brush);
+
+// Draws one line of `text` into `area` of `window`'s device context in `font` (when there is
+// one) and `colour`: vertically centred, ellipsis at its end, "&" as it is, and read right to
+// left when the window is mirrored.
+void draw_bar_text(HWND window, HDC dc, HFONT font, std::wstring const& text, RECT area, COLORREF colour);
+
+}
