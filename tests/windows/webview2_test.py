@@ -1011,6 +1011,9 @@ class WindowBehaviour(unittest.TestCase):
         wait_record(folder, "reload", f"{HOSTED}/dashboard", count=2)
         keys_to(window, "ctrl+p")
         wait_record(folder, "print_dialog", "browser")
+        # Find on page is the runtime's own bar.
+        keys_to(window, "ctrl+f")
+        wait_record(folder, "runtime_key", "find")
         keys_to(window, "alt+Left")
         wait_record(folder, "history_entry", f"{HOSTED}/login")
         SESSION.x("xdotool", "mousemove", "--window", str(window), "400", "300", "click", "9")
@@ -1085,7 +1088,9 @@ class WindowBehaviour(unittest.TestCase):
         # F5, Ctrl+R, Ctrl+P, Alt+Left and Alt+Right taken by the window, never the runtime's.
         for key in ("116 press", "82 press", "80 press", "37 system press", "39 system press"):
             self.assertIn(f"{key} handled=1", accelerators)
-        self.assertEqual(self.values("runtime_key"), [])
+        # Ctrl+F alone is left to the runtime, whose find bar it opens.
+        self.assertIn("70 press handled=0", accelerators)
+        self.assertEqual(self.values("runtime_key"), ["find"])
         self.assertEqual(self.values("reload")[:2], [f"{HOSTED}/dashboard"] * 2)
         # Alt+Left and Alt+Right go straight to the nearest site page; on the first site page
         # Alt+Left goes nowhere (the menu's Back was the only entry after them).

@@ -2973,6 +2973,11 @@ public:
             record("runtime_key", "back");
         else if (alt && key == VK_RIGHT)
             record("runtime_key", "forward");
+        // Find on page: Ctrl+F and F3 are browser accelerator keys, on unless a host turns
+        // them off (ICoreWebView2Settings3::AreBrowserAcceleratorKeysEnabled, default TRUE);
+        // the runtime then shows its own find bar.
+        else if ((control && key == 'F') || key == VK_F3)
+            record("runtime_key", "find");
         return false;
     }
 
