@@ -24,7 +24,10 @@ browser process that exits is replaced by a new environment and web view in the 
 Screenshots go to the artifacts folder.
 
     webview2_test.py <Orbelwick.exe> <test runtime DLL> <start page index.html> <hosted host>
-                     [<artifacts folder>]
+                     [<artifacts folder> [only:<Class>,… | except:<Class>,…]]
+
+The last argument runs some of the scenario classes (CTest runs the file in two parts, each
+within its time limit, every class in one of them).
 """
 
 import json
@@ -1615,7 +1618,7 @@ class WhatAScreenReaderMeets(unittest.TestCase):
         self.assertTrue(bar["visible"])
         self.assertEqual(bar["text"], "Another site  example.org")
         self.assertEqual(bar["msaa"]["name"], "Another site  example.org")
-        buttons = [w for w in self.windows("bar", "Button") if w["depth"] == bar["depth"] + 1]
+        buttons = [w for w in self.windows("bar", "Button") if w["parent"] == "Orbelwick Site Bar"]
         self.assertEqual([(b["text"], b["msaa"]["name"]) for b in buttons], [("Back to the app",) * 2])
 
     def test_tab_and_shift_tab_reach_the_bars_button_and_go_back_into_the_page(self):
@@ -1684,7 +1687,9 @@ class WhatAnArabicScreenReaderMeets(unittest.TestCase):
             during=interact, shell_prefix="LC_ALL=ar_SA.UTF-8")
 
     def test_the_bars_are_named_in_arabic(self):
-        named = {w["class"]: (w["text"], w["msaa"]["name"]) for w in self.probe if w["depth"] <= 2}
+        # The bars and the site bar's button (the download notice's buttons are the notice's).
+        named = {w["class"]: (w["text"], w["msaa"]["name"]) for w in self.probe
+                 if w["depth"] == 1 or w["parent"] == "Orbelwick Site Bar"}
         sentence = "موقع آخر  \u2066example.org\u2069"
         self.assertEqual(named.get("Orbelwick Site Bar"), (sentence, sentence), self.probe)
         self.assertEqual(named.get("Button"), ("العودة إلى التطبيق",) * 2)
@@ -1914,4 +1919,14 @@ if __name__ == "__main__":
     if HOSTED_HOST is None:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    chosen = sys.argv[6] if len(sys.argv) > 6 else ""
+    kind, _, names = chosen.partition(":")
+    names = set(filter(None, names.split(",")))
+    classes = [c for c in globals().values() if isinstance(c, type) and issubclass(c, unittest.TestCase)]
+    unknown = names - {c.__name__ for c in classes}
+    if kind not in ("", "only", "except") or unknown:
+        print(f"webview2_test.py: no such choice of classes: {chosen}", file=sys.stderr)
+        sys.exit(2)
+    suite = unittest.TestSuite(unittest.defaultTestLoader.loadTestsFromTestCase(c) for c in classes
+                               if not kind or (c.__name__ in names) == (kind == "only"))
+    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)

@@ -178,7 +178,8 @@ class WineSession:
 
     def probe(self, title="Orbelwick"):
         """Every window under the program's top-level windows titled `title` (or "`title` — …"),
-        as window_probe.exe reports it: dicts with depth, class, text, visible, enabled, focus,
+        as window_probe.exe reports it: dicts with depth, class, parent (its class), text, visible,
+        enabled, focus,
         rect and msaa {name, role, state, default_action} (None where accessibility does not
         answer). The probe is the build's, named by
         ORBELWICK_WINDOW_PROBE."""

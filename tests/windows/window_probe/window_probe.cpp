@@ -1,6 +1,7 @@
 // What a screen reader and a keyboard user meet in another process's window, for the Windows
 // scenarios: every window under the top-level windows titled `<title>` (or starting with it
-// and " — "), one JSON object a line, with its class, text, visibility, whether it has the
+// and " — "), one JSON object a line, with its class, its parent's class, text, visibility,
+// whether it has the
 // keyboard focus, and what accessibility reports for it: the name, role, state and default
 // action that Microsoft Active Accessibility gives (AccessibleObjectFromWindow, OBJID_CLIENT).
 // UI Automation's proxy for windows without a provider of their own takes its Name and
@@ -73,8 +74,8 @@ std::wstring class_of(HWND window)
 std::string msaa_of(HWND window)
 {
     IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(
-            window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&accessible)))
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+            reinterpret_cast<void**>(&accessible)))
         || !accessible)
         return "null";
     VARIANT self {};
@@ -121,6 +122,8 @@ void print(HWND window, HWND focus, int depth)
     GetWindowRect(window, &rect);
     std::string line = "{\"depth\":" + std::to_string(depth);
     line += ",\"class\":" + quoted(class_of(window));
+    line += ",\"parent\":"
+        + (depth > 0 ? quoted(class_of(GetAncestor(window, GA_PARENT))) : std::string("null"));
     line += ",\"text\":" + quoted(text_of(window));
     line += ",\"visible\":" + std::string(IsWindowVisible(window) ? "true" : "false");
     line += ",\"enabled\":" + std::string(IsWindowEnabled(window) ? "true" : "false");
