@@ -159,10 +159,20 @@ def private_downloads_folder(session):
     return downloads
 
 
-def run_program(scenario, exe=ALONE, during=None, timeout=240, shell_prefix=None):
+def window_state_file():
+    """Where the program keeps its windows' size, place and maximized state."""
+    return SESSION.linux_path(rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app\window-state")
+
+
+def run_program(scenario, exe=ALONE, during=None, timeout=240, shell_prefix=None, keep_window_state=False):
     """Registers the test runtime with `scenario`, runs the program and returns (status,
     standard error, record, runtime folder). `during(folder)` runs while the program does;
-    `shell_prefix` goes before the program's command line (environment settings)."""
+    `shell_prefix` goes before the program's command line (environment settings). Each run
+    starts as the first start does, with the window as its record says, unless
+    `keep_window_state` keeps what an earlier run left (a window left maximized would come
+    back maximized)."""
+    if not keep_window_state:
+        window_state_file().unlink(missing_ok=True)
     folder = SESSION.install_webview2_runtime(RUNTIME_DLL, scenario=scenario)
     for leftover in ("record.txt", "response-body.bin", "string-page.html"):
         (folder / leftover).unlink(missing_ok=True)
@@ -1718,7 +1728,7 @@ class WindowAsLeft(unittest.TestCase):
     (it sets _NET_WM_STATE_MAXIMIZED_* and keeps the frame), and the test display has none."""
 
     def state_file(self):
-        return SESSION.linux_path(rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app\window-state")
+        return window_state_file()
 
     def run_with(self, steps, seeded=None):
         path = self.state_file()
@@ -1736,7 +1746,7 @@ class WindowAsLeft(unittest.TestCase):
 
         status, stderr, record, _ = run_program(
             [f"network {HOSTED}/login http:200", *steps, f"location {HOSTED}/login", "wait go-close", "close"],
-            during=interact)
+            during=interact, keep_window_state=True)
         self.assertEqual(status, 0, stderr)
         return geometry.get("value"), path.read_text() if path.exists() else "", record
 
@@ -1922,7 +1932,9 @@ if __name__ == "__main__":
     chosen = sys.argv[6] if len(sys.argv) > 6 else ""
     kind, _, names = chosen.partition(":")
     names = set(filter(None, names.split(",")))
-    classes = [c for c in globals().values() if isinstance(c, type) and issubclass(c, unittest.TestCase)]
+    # In the order unittest.main runs them: by name.
+    classes = sorted((c for c in globals().values() if isinstance(c, type) and issubclass(c, unittest.TestCase)),
+                     key=lambda c: c.__name__)
     unknown = names - {c.__name__ for c in classes}
     if kind not in ("", "only", "except") or unknown:
         print(f"webview2_test.py: no such choice of classes: {chosen}", file=sys.stderr)
