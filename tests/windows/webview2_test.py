@@ -1399,11 +1399,11 @@ class DownloadNotice(unittest.TestCase):
         seen["f6_out"] = notice_when(lambda n, f: f and f["class"] == "OrbelwickTestWebView")
         (folder / "go-fail").write_text("")
         # Asked about and refused: a question, then no line.
-        dialog = wait_for(lambda: SESSION.windows_named("^Download$"), 60)
+        dialog = wait_for(program_dialogs, 60)
         if dialog:
             wait_for(lambda: False, 0.5)
             keys_to(dialog[0], "alt+c")
-            wait_for(lambda: not SESSION.windows_named("^Download$"), 30)
+            wait_for(lambda: not program_dialogs(), 30)
         wait_record(folder, "download", count=4)
         seen["failed"] = notice_when(lambda n, f: shown(n) and n["text"].count("\n") == 2)
         wait_for(lambda: False, 1)
