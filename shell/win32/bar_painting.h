@@ -11,6 +11,10 @@
 
 namespace orbelwick::win32 {
 
+// The bars' colours: a pale slate with the start page's dark ink on it.
+inline constexpr COLORREF bar_colour = RGB(0xF1, 0xF5, 0xF9);
+inline constexpr COLORREF bar_text_colour = RGB(0x0F, 0x17, 0x2A);
+
 // The font of the system's message boxes, which the user's settings size; empty when the
 // system does not say.
 FontHandle message_font();

@@ -31,8 +31,6 @@ constexpr int button_width = 120;
 constexpr int button_height = 24;
 constexpr UINT_PTR open_id = 1;
 constexpr UINT_PTR close_id = 2;
-constexpr COLORREF notice_colour = RGB(0xF1, 0xF5, 0xF9);
-constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
 // The keys line, dimmer, still 7:1 on the notice's colour.
 constexpr COLORREF keys_colour = RGB(0x47, 0x55, 0x69);
 
@@ -47,7 +45,7 @@ bool other_modifiers_held()
 
 DownloadNoticeWindow::DownloadNoticeWindow(Setup setup)
     : m_setup(std::move(setup))
-    , m_background(CreateSolidBrush(notice_colour))
+    , m_background(CreateSolidBrush(bar_colour))
     , m_self(std::make_shared<DownloadNoticeWindow*>(this))
 {
     UiLanguage const language = user_ui_language();
@@ -92,14 +90,11 @@ void DownloadNoticeWindow::add_line(
     bool const was_shown = IsWindowVisible(m_notice.get());
     lines_changed();
     restart_timer();
-    if (!was_shown) {
+    if (!was_shown)
         ShowWindow(m_notice.get(), SW_SHOWNA);
-        if (m_setup.relayout)
-            m_setup.relayout();
-    } else if (m_setup.relayout) {
-        // One line more: the notice grows.
+    // Shown, or one line more: the web view makes room for it.
+    if (m_setup.relayout)
         m_setup.relayout();
-    }
     // Read out once: the live region changed (its name is the lines).
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, m_notice.get(), OBJID_CLIENT, CHILDID_SELF);
 }
@@ -292,7 +287,7 @@ LRESULT DownloadNoticeWindow::handle(HWND window, UINT message, WPARAM wparam, L
         RECT area { client.left + gap, client.top + gap,
             client.right - 2 * (gap + to_physical(button_width, dpi)), client.top + gap + row };
         for (Line const& line : m_lines) {
-            draw_bar_text(window, dc, m_font.get(), line.text, area, text_colour);
+            draw_bar_text(window, dc, m_font.get(), line.text, area, bar_text_colour);
             OffsetRect(&area, 0, row);
         }
         draw_bar_text(window, dc, m_font.get(), m_keys, area, keys_colour);

@@ -34,8 +34,6 @@ constexpr UINT_PTR button_id = 1;
 // (SetWindowLongPtrW with GWLP_WNDPROC, CallWindowProcW; "Subclassing Controls", Microsoft
 // Learn).
 WNDPROC button_procedure = nullptr;
-constexpr COLORREF bar_colour = RGB(0xF1, 0xF5, 0xF9);
-constexpr COLORREF text_colour = RGB(0x0F, 0x17, 0x2A);
 // The host inside the bar's sentence keeps its own left-to-right order in an Arabic bar
 // (LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE).
 std::wstring const isolate_start = L"\u2066";
@@ -251,7 +249,7 @@ LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM l
         UINT const dpi = dpi_for(m_setup.parent);
         text_area.left += to_physical(bar_padding, dpi);
         text_area.right -= to_physical(button_width + 2 * bar_padding, dpi);
-        draw_bar_text(window, dc, m_font.get(), m_text, text_area, text_colour);
+        draw_bar_text(window, dc, m_font.get(), m_text, text_area, bar_text_colour);
         EndPaint(window, &paint);
         return 0;
     }

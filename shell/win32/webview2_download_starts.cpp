@@ -46,18 +46,18 @@ void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
 
 }
 
-bool ask_to_download_in_task_dialog(HWND owner, std::string const& program_name, DownloadQuestion const& question)
+bool ask_to_download_in_task_dialog(
+    HWND owner, std::string const& program_name, DownloadQuestion const& question)
 {
     // Cancel is the default answer, and the close box's.
     UiTexts const& texts = ui_texts(user_ui_language());
-    std::string const& title = program_name;
     std::wstring const download = to_wide(windows_mnemonic(texts.download));
     // The shared word has no key letter (GTK's Cancel buttons have none); here it is Alt plus
     // its first letter, as Download's is.
     std::wstring const cancel = L"&" + to_wide(windows_mnemonic(texts.cancel));
     return ask_question(owner,
         Question {
-            .title = title,
+            .title = program_name,
             .question = question.question,
             .detail = question.detail,
             .agree = download.c_str(),
