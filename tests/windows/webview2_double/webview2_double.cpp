@@ -2894,7 +2894,7 @@ public:
     {
         if (m_closed)
             return;
-        int const reason = backwards ? 2 : 1;
+        int const reason = backwards ? move_focus_previous : move_focus_next;
         auto args = ComPtr<MoveFocusArgs>::adopt(new MoveFocusArgs(reason));
         m_move_focus_requested.raise(this, args.get());
         record("move_focus_requested",

@@ -8,6 +8,8 @@
 // ControlType from these.
 //
 //     window_probe.exe <title>
+#include "base/utf16.h"
+
 #include <oleacc.h>
 #include <windows.h>
 
@@ -17,22 +19,10 @@
 
 namespace {
 
-std::string utf8(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    int const size = WideCharToMultiByte(
-        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(
-        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 std::string quoted(std::wstring_view text)
 {
     std::string out = "\"";
-    for (char c : utf8(text)) {
+    for (char c : orbelwick::utf8_from_wide(text)) {
         switch (c) {
         case '"':
             out += "\\\"";
