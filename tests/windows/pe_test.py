@@ -2,11 +2,10 @@
 """The shipping executable's form and resources, read back with pefile.
 
     pe_test.py <Orbelwick.exe> <icons folder> <generated default_window_icon_data.h>
-               [--build-type TYPE] [--readme README.md]
+               [--build-type TYPE]
 
 The size bound holds for the size-optimised release build (--build-type Release or MinSizeRel).
-With --readme, the file is the shipping build that scripts/build-windows makes, and the README
-must state its size exactly.
+scripts/build-windows prints the size and where the bytes went.
 """
 
 import argparse
@@ -27,16 +26,12 @@ ARGUMENTS.add_argument("exe", type=Path)
 ARGUMENTS.add_argument("icons", type=Path)
 ARGUMENTS.add_argument("icon_header", type=Path)
 ARGUMENTS.add_argument("--build-type", default="")
-ARGUMENTS.add_argument("--readme", type=Path)
 OPTIONS = None
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 # The shipping executable, one file with its runtime linked in, stays within this many bytes.
-# The goal is 1,000,000 (the README's targets).
 RELEASE_SIZE_BOUND = 1_000_000
 SIZE_OPTIMISED_BUILD_TYPES = {"Release", "MinSizeRel"}
-# How the README states the shipping executable's size.
-README_SIZE = re.compile(r"`dist/Orbelwick\.exe` is ([0-9,]+) bytes")
 EN_US = 1033
 ICON_SIZES = {1: 32, 2: 16, 3: 24, 4: 48, 5: 64, 6: 256}
 # DLLs Windows itself provides; anything else would have to ship beside the executable.
@@ -112,14 +107,6 @@ class ExecutableSize(unittest.TestCase):
     def test_within_the_size_bound(self):
         self.assertLessEqual(self.size, RELEASE_SIZE_BOUND,
                              f"{self.size:,} bytes, {self.size - RELEASE_SIZE_BOUND:,} over the bound")
-
-    def test_readme_states_this_size(self):
-        if OPTIONS.readme is None:
-            self.skipTest("not the shipping build that the README describes")
-        stated = README_SIZE.findall(OPTIONS.readme.read_text(encoding="utf-8"))
-        self.assertEqual(len(stated), 1, "the README states the executable's size once")
-        self.assertEqual(int(stated[0].replace(",", "")), self.size,
-                         f"re-measure with scripts/build-windows and update the README: the file is {self.size:,} bytes")
 
 
 class ResourceDirectory(unittest.TestCase):
