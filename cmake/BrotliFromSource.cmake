@@ -14,6 +14,6 @@ file(GLOB _brotli_decoder_sources ${ORBELWICK_BROTLI_SOURCE_DIR}/c/dec/*.c)
 add_library(orbelwick_brotlidec STATIC ${_brotli_common_sources} ${_brotli_decoder_sources})
 target_include_directories(orbelwick_brotlidec SYSTEM PUBLIC ${ORBELWICK_BROTLI_SOURCE_DIR}/c/include)
 set_target_properties(orbelwick_brotlidec PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE OFF)
-# Third-party code: built optimised and without our warning flags whatever the build type.
-target_compile_options(orbelwick_brotlidec PRIVATE -O2 -w)
+# Third-party code: built without our warning flags, for size as the rest of the release build.
+target_compile_options(orbelwick_brotlidec PRIVATE -w)
 add_library(orbelwick::brotlidec ALIAS orbelwick_brotlidec)

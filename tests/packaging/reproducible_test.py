@@ -117,7 +117,8 @@ class Reproducible(unittest.TestCase):
 
             exe = pefile.PE(str(dist / "Orbelwick.exe"), fast_load=True)
             self.assertEqual(exe.FILE_HEADER.TimeDateStamp, self.epoch, "the executable's PE time stamp")
-            self.assertEqual(exe.OPTIONAL_HEADER.CheckSum, exe.generate_checksum(), "the executable's PE checksum")
+            # lld writes no checksum (0, as Microsoft's linker without /RELEASE); one that is there is right.
+            self.assertIn(exe.OPTIONAL_HEADER.CheckSum, (0, exe.generate_checksum()), "the executable's PE checksum")
             msi = next(dist.glob("*.msi"))
             summary = subprocess.run(["msiinfo", "suminfo", str(msi)], capture_output=True, text=True, check=True,
                                      env=dict(os.environ, TZ="UTC")).stdout
