@@ -31,7 +31,9 @@ function(orbelwick_find_brotli part)
         INTERFACE_LINK_LIBRARIES "${ORBELWICK_BROTLI${part}_LIBRARY};${ORBELWICK_BROTLICOMMON_LIBRARY}")
 endfunction()
 
-if(CMAKE_CROSSCOMPILING AND WIN32)
+# The benchmarks (scripts/bench) may ask for the decoder as the Windows build ships it.
+option(ORBELWICK_BROTLI_FROM_SOURCE "Brotli's decoder built from build-deps/brotli-src, as for Windows" OFF)
+if((CMAKE_CROSSCOMPILING AND WIN32) OR ORBELWICK_BROTLI_FROM_SOURCE)
     # The Windows build compiles Brotli's decoder from Debian's source package
     # (see cmake/BrotliFromSource.cmake).
     include(BrotliFromSource)

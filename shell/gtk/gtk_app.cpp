@@ -6,13 +6,14 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/bridge/caller_origin.h"
 #include "shell/commands/core_registry.h"
+#include "shell/desktop/page_window.h"
+#include "shell/desktop/window_state.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/data_folder.h"
 #include "shell/gtk/gtk_commands.h"
 #include "shell/gtk/scheme_responder.h"
+#include "shell/gtk/start_warmup.h"
 #include "shell/gtk/window_icons.h"
-#include "shell/desktop/page_window.h"
-#include "shell/desktop/window_state.h"
 
 #include <chrono>
 #include <cstdio>
@@ -114,8 +115,8 @@ GtkApp::GtkApp(AppContext context, InvocationKeys keys)
             return created.value()->web_view();
         });
 
-    m_app_scheme = std::make_unique<AppScheme>(
-        make_scheme_server(m_context.assets, serving_policy_of(m_context.config.app.security)));
+    m_app_scheme = std::make_unique<AppScheme>(with_hosted_preconnect(
+        make_scheme_server(m_context.assets, serving_policy_of(m_context.config.app.security))));
 
     WindowIcon const& icon = m_context.default_window_icon;
     if (icon.width > 0 && icon.height > 0
@@ -312,6 +313,8 @@ WebKitWebContext* GtkApp::web_context_for(WindowRecord const& record)
     auto context = GObjectPtr<WebKitWebContext>::adopt(
         webkit_web_context_new_with_website_data_manager(manager.get()));
     m_app_scheme->register_on(context.get());
+    if (!record.proxy_url)
+        prefetch_hosted_host(context.get());
     WebKitWebContext* result = context.get();
     m_web_contexts.emplace(std::move(key), std::move(context));
     return result;
