@@ -128,6 +128,9 @@ def prepare_home(home, bin_folder, opened_log):
     return home / "Saved files"
 
 
+STARTED = time.time()
+
+
 def check_downloads(server, downloads, home):
     check(server.wait_for_report("downloads-started", 60) is not None, "the page never started its downloads")
     expected_bodies = {"report": 2, "dotdot": 1, "dotfile": 1, "absolute": 1, "attr": 1, "blob-body": 1}
@@ -156,10 +159,11 @@ def check_downloads(server, downloads, home):
     check(bodies["absolute"] == ["evil-absolute"], f"an absolute name saved as {bodies['absolute']}")
     check(bodies["attr"] == ["attr-x"], f"download=\"../../attr-x\" saved as {bodies['attr']}")
     check(bodies["blob-body"] == ["blob.txt"], f"the blob saved as {bodies['blob-body']}")
-    # Nothing written outside the folder by these names.
+    # Nothing written outside the folder by these names (the home's parent is shared: what was
+    # there before this run started is not this run's).
     for stray in (Path(home).parent / "x", Path(home) / "x", Path(home) / ".bashrc", Path(home) / "evil-absolute",
                   Path(home).parent / "attr-x", Path(home) / "attr-x"):
-        check(not stray.exists(), f"a download escaped to {stray}")
+        check(not stray.exists() or stray.lstat().st_mtime < STARTED, f"a download escaped to {stray}")
 
 
 def check_external_link(display, geometry, server, opened_log):
