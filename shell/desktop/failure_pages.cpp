@@ -432,13 +432,17 @@ std::string retry_status_script(RetryStatus status, UiLanguage language)
     LanguageOrder const order = order_for(language);
     Text const line = status_text(status);
     Text const label = toggle_label(status);
-    // Text only, in place: the live region says the new line, and nothing takes focus.
-    return "(function(t){const set=function(id,tag,a,b){const e=document.getElementById(id);"
-           "if(!e)return;const p=e.getElementsByTagName(tag);"
-           "if(p.length>=2){p[0].textContent=a;p[1].textContent=b;}};"
-           "set("
-        + js_string(retry_status_id) + ",\"p\",t[0],t[1]);set(" + js_string(automatic_retries_id)
-        + ",\"span\",t[2],t[3]);})([" + js_string(text_in(line, order.first)) + ","
+    // New text nodes in place of the old ones (an engine raises nothing for a text changed in
+    // place inside a live region, but reports a node replaced), and the button's name set anew,
+    // so that a screen reader says both; nothing takes focus.
+    return "(function(t){const put=function(id,tag,a,b){const e=document.getElementById(id);"
+           "if(!e)return;const p=e.getElementsByTagName(tag);if(p.length<2)return;"
+           "[a,b].forEach(function(text,i){const n=p[i].cloneNode(false);n.textContent=text;"
+           "p[i].replaceWith(n);});};"
+           "put("
+        + js_string(retry_status_id) + ",\"p\",t[0],t[1]);put(" + js_string(automatic_retries_id)
+        + ",\"span\",t[2],t[3]);const b=document.getElementById(" + js_string(automatic_retries_id)
+        + ");if(b)b.setAttribute(\"aria-label\",t[2]);})([" + js_string(text_in(line, order.first)) + ","
         + js_string(text_in(line, order.second)) + "," + js_string(text_in(label, order.first)) + ","
         + js_string(text_in(label, order.second)) + "]);";
 }
