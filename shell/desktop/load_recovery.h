@@ -46,6 +46,8 @@ struct RecoveryBar {
 
 // What the backend does after an event; everything left empty is left as it is.
 struct RecoveryCommands {
+    // What was decided, for the diagnostic log (empty when nothing was).
+    std::string note;
     // The failure is the engine's to handle (its own page, or nothing for a stopped load).
     bool engine_handles { false };
     // Show the "can't reach" page (this document) in place of the page that failed.
@@ -132,7 +134,7 @@ private:
     };
 
     void show_failure(RecoveryCommands& commands, LoadFailurePlan const& plan, std::string_view url,
-        FailedPage page, std::optional<std::chrono::seconds> server_asked);
+        FailedPage page, std::optional<std::chrono::seconds> server_asked, std::string_view what);
     void keep_site_page(
         RecoveryCommands& commands, std::string_view url, std::optional<std::chrono::seconds> server_asked);
     // Counts one more failure and sets the next try going unless the user stopped them.
