@@ -29,25 +29,6 @@ bool answer_needs_a_look(int http_status, FailedPage page)
     return false;
 }
 
-// The reason as the diagnostic log names it.
-char const* reason_name(FailureReason reason)
-{
-    switch (reason) {
-    case FailureReason::NoConnection:
-        return "no connection";
-    case FailureReason::NotAnswering:
-        return "not answering";
-    case FailureReason::SecureConnectionFailed:
-        return "secure connection failed";
-    }
-    return "";
-}
-
-std::string wait_note(std::chrono::seconds wait)
-{
-    return "next try in " + std::to_string(wait.count()) + " s";
-}
-
 }
 
 std::string wait_words(std::chrono::seconds wait, UiLanguage language)
@@ -104,7 +85,7 @@ RecoveryCommands LoadRecovery::load_failed(
         commands.show_certificate_page = true;
         return commands;
     case FailurePage::Unreachable:
-        show_failure(commands, plan, url, page, std::nullopt, "");
+        show_failure(commands, plan, url, page, std::nullopt, 0);
         return commands;
     }
     return commands;
@@ -135,8 +116,8 @@ RecoveryCommands LoadRecovery::answer_learned(
     LoadFailurePlan const plan
         = plan_for_load_failure(load_failure_kind_of_answer(answer.http_status, body), answer.page, network);
     if (plan.page == FailurePage::Unreachable)
-        show_failure(commands, plan, answer.url, answer.page, asked_wait(retry_after, now),
-            " (HTTP " + std::to_string(answer.http_status) + ")");
+        show_failure(
+            commands, plan, answer.url, answer.page, asked_wait(retry_after, now), answer.http_status);
     else if (plan.page == FailurePage::EngineOwn && plan.retry == AutomaticRetry::Yes)
         keep_site_page(commands, answer.url, asked_wait(retry_after, now));
     else
@@ -151,7 +132,7 @@ RecoveryCommands LoadRecovery::our_page_shown(Time)
         return commands;
     m_showing = Showing::OurPage;
     show_status(commands);
-    commands.note = "can't-reach page on show for " + m_failed_url;
+    note(commands, RecoveryNote::Kind::OurPageOnShow);
     return commands;
 }
 
@@ -162,15 +143,15 @@ RecoveryCommands LoadRecovery::page_request(FailurePageRequest request, Time)
         return commands;
     switch (request) {
     case FailurePageRequest::TryAgain:
-        commands.note = "the user asked to try " + m_failed_url + " again";
+        note(commands, RecoveryNote::Kind::UserTriesAgain);
         try_now(commands);
         break;
     case FailurePageRequest::ToggleAutomaticRetries:
         if (m_automatic == AutomaticRetry::No)
             break;
         m_stopped_by_user = !m_stopped_by_user;
-        commands.note
-            = "automatic retries of " + m_failed_url + (m_stopped_by_user ? " stopped" : " started");
+        note(commands,
+            m_stopped_by_user ? RecoveryNote::Kind::RetriesStopped : RecoveryNote::Kind::RetriesStarted);
         if (!m_stopped_by_user) {
             try_now(commands);
             break;
@@ -198,7 +179,7 @@ RecoveryCommands LoadRecovery::bar_button_pressed(Time)
         std::string const url = *m_awaited_hosted;
         stop_slow_line(commands);
         commands.navigate = url;
-        commands.note = "the user asked to load " + url + " again";
+        commands.note = { .kind = RecoveryNote::Kind::UserLoadsAgain, .url = url };
     }
     return commands;
 }
@@ -209,7 +190,7 @@ RecoveryCommands LoadRecovery::network_back(Time)
     if (!retrying_by_itself() || m_trying)
         return commands;
     m_schedule.reset();
-    commands.note = "the network is back: trying " + m_failed_url + " again";
+    note(commands, RecoveryNote::Kind::NetworkBack);
     try_now(commands);
     return commands;
 }
@@ -224,14 +205,12 @@ RecoveryCommands LoadRecovery::probe_answered(
     if (try_found_page_back(kind)) {
         // The view's own load of it answers from here; the status says "trying" until then.
         commands.navigate = m_failed_url;
-        commands.note = m_failed_url + " answers again: loading it";
+        note(commands, RecoveryNote::Kind::PageBack);
         return commands;
     }
     wait_for_next_try(commands, asked_wait(retry_after, now));
     show_status(commands);
-    commands.note = "still no answer from " + m_failed_url + ": "
-        + (m_stopped_by_user && m_showing != Showing::SitePage ? std::string("automatic retries stopped")
-                                                               : wait_note(m_status.wait));
+    note(commands, RecoveryNote::Kind::StillNoAnswer);
     return commands;
 }
 
@@ -242,8 +221,7 @@ RecoveryCommands LoadRecovery::timer_fired(RecoveryTimer timer, bool view_loadin
     case RecoveryTimer::SlowService:
         if (m_awaited_hosted && !recovering() && !m_slow_line) {
             m_slow_line = true;
-            commands.note = *m_awaited_hosted + " has not answered in "
-                + std::to_string(slow_service_wait.count()) + " s: the service is slow";
+            commands.note = { .kind = RecoveryNote::Kind::ServiceSlow, .url = *m_awaited_hosted };
             UiTexts const& texts = ui_texts(m_language);
             commands.show_bar
                 = RecoveryBar { std::string(texts.slow_service), std::string(texts.slow_service_try_again) };
@@ -273,7 +251,7 @@ std::optional<std::string> LoadRecovery::reload_url() const
 }
 
 void LoadRecovery::show_failure(RecoveryCommands& commands, LoadFailurePlan const& plan, std::string_view url,
-    FailedPage page, std::optional<std::chrono::seconds> server_asked, std::string_view what)
+    FailedPage page, std::optional<std::chrono::seconds> server_asked, int http_status)
 {
     if (m_outage_bar) {
         m_outage_bar = false;
@@ -295,11 +273,9 @@ void LoadRecovery::show_failure(RecoveryCommands& commands, LoadFailurePlan cons
         commands.stop_retry_timer = true;
         break;
     }
-    std::string const next = plan.retry == AutomaticRetry::No ? std::string("no automatic retry")
-        : m_stopped_by_user                                   ? std::string("automatic retries stopped")
-                                                              : wait_note(m_status.wait);
-    commands.note = "could not load " + m_failed_url + std::string(what) + ": can't-reach page shown ("
-        + reason_name(plan.reason) + "), " + next;
+    note(commands, RecoveryNote::Kind::CouldNotLoad);
+    commands.note.reason = plan.reason;
+    commands.note.http_status = http_status;
     commands.show_page
         = unreachable_page_html(plan.reason, page, plan.retry, m_failed_url, m_language, m_status);
 }
@@ -315,7 +291,7 @@ void LoadRecovery::keep_site_page(
     m_automatic = AutomaticRetry::Yes;
     wait_for_next_try(commands, server_asked);
     show_status(commands);
-    commands.note = m_failed_url + " answered with its own page, kept on show: " + wait_note(m_status.wait);
+    note(commands, RecoveryNote::Kind::SitePageKept);
 }
 
 void LoadRecovery::wait_for_next_try(
@@ -334,8 +310,8 @@ void LoadRecovery::wait_for_next_try(
 
 void LoadRecovery::try_now(RecoveryCommands& commands)
 {
-    if (commands.note.empty())
-        commands.note = "trying " + m_failed_url + " again";
+    if (commands.note.kind == RecoveryNote::Kind::None)
+        note(commands, RecoveryNote::Kind::Trying);
     commands.stop_retry_timer = true;
     commands.start_retry_timer.reset();
     m_status.state = RetryStatus::State::Trying;
@@ -402,6 +378,17 @@ void LoadRecovery::show_status(RecoveryCommands& commands)
     case Showing::OurPageComing:
         return;
     }
+}
+
+void LoadRecovery::note(RecoveryCommands& commands, RecoveryNote::Kind kind) const
+{
+    commands.note = {
+        .kind = kind,
+        .url = m_failed_url,
+        .retry = m_automatic,
+        .stopped = m_stopped_by_user && m_showing != Showing::SitePage,
+        .wait = m_status.wait,
+    };
 }
 
 }

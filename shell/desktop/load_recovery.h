@@ -44,31 +44,59 @@ struct RecoveryBar {
     std::string button;
 };
 
+// What a decision was, for the diagnostic log (each backend words it for its own log).
+struct RecoveryNote {
+    enum class Kind {
+        None,
+        // The "can't reach" page was shown for `url` (answered `http_status`, 0 for none).
+        CouldNotLoad,
+        // A site's own page of a service error stays, tried again after `wait`.
+        SitePageKept,
+        Trying,
+        UserTriesAgain,
+        UserLoadsAgain,
+        RetriesStopped,
+        RetriesStarted,
+        NetworkBack,
+        PageBack,
+        StillNoAnswer,
+        OurPageOnShow,
+        ServiceSlow,
+    };
+    Kind kind { Kind::None };
+    std::string url;
+    int http_status { 0 };
+    FailureReason reason { FailureReason::NotAnswering };
+    AutomaticRetry retry { AutomaticRetry::No };
+    // The automatic tries are stopped by the user; otherwise the next comes after `wait`.
+    bool stopped { false };
+    std::chrono::seconds wait { 0 };
+};
+
 // What the backend does after an event; everything left empty is left as it is.
 struct RecoveryCommands {
-    // What was decided, for the diagnostic log (empty when nothing was).
-    std::string note;
+    RecoveryNote note;
     // The failure is the engine's to handle (its own page, or nothing for a stopped load).
     bool engine_handles { false };
     // Show the "can't reach" page (this document) in place of the page that failed.
-    std::optional<std::string> show_page;
+    std::string show_page;
     // Show the certificate page in place of the page that failed.
     bool show_certificate_page { false };
     // Find out whether the answer just reported came with a body, and its Retry-After; then
     // call answer_learned().
     bool learn_answer { false };
     // Run this script in the "can't reach" page on show (its status line and button).
-    std::optional<std::string> page_script;
+    std::string page_script;
     // Start `timer` (in place of any pending run of it), or stop it.
     std::optional<std::chrono::seconds> start_retry_timer;
     bool stop_retry_timer { false };
     std::optional<std::chrono::seconds> start_slow_timer;
     bool stop_slow_timer { false };
     // Ask this address once in the background (TryMethod::Probe); cancel a try under way.
-    std::optional<std::string> probe;
+    std::string probe;
     bool cancel_probe { false };
     // Open this address in the view.
-    std::optional<std::string> navigate;
+    std::string navigate;
     // Show the bar above the page with these words, or take it away.
     std::optional<RecoveryBar> show_bar;
     bool hide_bar { false };
@@ -134,7 +162,7 @@ private:
     };
 
     void show_failure(RecoveryCommands& commands, LoadFailurePlan const& plan, std::string_view url,
-        FailedPage page, std::optional<std::chrono::seconds> server_asked, std::string_view what);
+        FailedPage page, std::optional<std::chrono::seconds> server_asked, int http_status);
     void keep_site_page(
         RecoveryCommands& commands, std::string_view url, std::optional<std::chrono::seconds> server_asked);
     // Counts one more failure and sets the next try going unless the user stopped them.
@@ -142,6 +170,8 @@ private:
     void try_now(RecoveryCommands& commands);
     void forget_failure(RecoveryCommands& commands);
     void stop_slow_line(RecoveryCommands& commands);
+    // Notes `kind` of decision about the failed page.
+    void note(RecoveryCommands& commands, RecoveryNote::Kind kind) const;
     // The status line of the page on show, or the bar over the site's page, says m_status.
     void show_status(RecoveryCommands& commands);
     bool recovering() const { return m_showing != Showing::OtherPage; }

@@ -44,6 +44,51 @@ template<typename... Args> void log_debug(char const* format, Args... args)
     g_log("orbelwick", G_LOG_LEVEL_DEBUG, format, args...);
 }
 
+// The note as one line of the diagnostic log.
+std::string note_text(RecoveryNote const& note)
+{
+    using Kind = RecoveryNote::Kind;
+    std::string const next = note.retry == AutomaticRetry::No ? std::string("no automatic retry")
+        : note.stopped                                        ? std::string("automatic retries stopped")
+                       : "next try in " + std::to_string(note.wait.count()) + " s";
+    switch (note.kind) {
+    case Kind::None:
+        return {};
+    case Kind::CouldNotLoad: {
+        char const* reason = note.reason == FailureReason::NoConnection ? "no connection"
+            : note.reason == FailureReason::NotAnswering                ? "not answering"
+                                                                        : "secure connection failed";
+        return "could not load " + note.url
+            + (note.http_status ? " (HTTP " + std::to_string(note.http_status) + ")" : std::string())
+            + ": can't-reach page shown (" + reason + "), " + next;
+    }
+    case Kind::SitePageKept:
+        return note.url + " answered with its own page, kept on show: " + next;
+    case Kind::Trying:
+        return "trying " + note.url + " again";
+    case Kind::UserTriesAgain:
+        return "the user asked to try " + note.url + " again";
+    case Kind::UserLoadsAgain:
+        return "the user asked to load " + note.url + " again";
+    case Kind::RetriesStopped:
+        return "automatic retries of " + note.url + " stopped";
+    case Kind::RetriesStarted:
+        return "automatic retries of " + note.url + " started";
+    case Kind::NetworkBack:
+        return "the network is back: trying " + note.url + " again";
+    case Kind::PageBack:
+        return note.url + " answers again: loading it";
+    case Kind::StillNoAnswer:
+        return "still no answer from " + note.url + ": " + next;
+    case Kind::OurPageOnShow:
+        return "can't-reach page on show for " + note.url;
+    case Kind::ServiceSlow:
+        return note.url + " has not answered in " + std::to_string(slow_service_wait.count())
+            + " s: the service is slow";
+    }
+    return {};
+}
+
 LoadRecovery::Time now() { return std::chrono::system_clock::now(); }
 
 // One web view's failed loads: WebKit's events for LoadRecovery, and its commands carried out.
@@ -84,8 +129,8 @@ private:
             loads->m_own_navigation = false;
             RecoveryCommands commands = loads->m_recovery.load_failed(uri, failed_page_of(failing_uri),
                 load_failure_kind_of(error), current_network_state(), now());
-            if (!commands.note.empty() && error)
-                commands.note += std::string(" [") + error->message + "]";
+            if (error)
+                loads->m_engine_error = std::string(" [") + error->message + "]";
             bool const certificate = commands.show_certificate_page;
             bool const engine = commands.engine_handles;
             loads->carry_out(std::move(commands));
@@ -255,8 +300,9 @@ private:
     {
         if (!m_view)
             return;
-        if (!commands.note.empty())
-            log_debug("%s", commands.note.c_str());
+        if (std::string const note = note_text(commands.note); !note.empty())
+            log_debug("%s%s", note.c_str(), m_engine_error.c_str());
+        m_engine_error.clear();
         if (commands.stop_retry_timer)
             stop_timer(m_retry_source);
         if (commands.start_retry_timer)
@@ -269,24 +315,24 @@ private:
             m_bar.hide();
         if (commands.show_bar)
             m_bar.show(*commands.show_bar);
-        if (commands.page_script)
-            run_in_page(*commands.page_script);
+        if (!commands.page_script.empty())
+            run_in_page(commands.page_script);
         if (commands.cancel_probe)
             m_probe.cancel();
-        if (commands.show_page) {
+        if (!commands.show_page.empty()) {
             m_probe.cancel();
             m_our_page_coming = true;
             m_own_navigation = true;
             webkit_web_view_load_alternate_html(
-                m_view, commands.show_page->c_str(), m_recovery.failed_url().c_str(), nullptr);
+                m_view, commands.show_page.c_str(), m_recovery.failed_url().c_str(), nullptr);
         }
-        if (commands.probe)
-            m_probe.start(*commands.probe, [this](ProbeAnswer answer) {
+        if (!commands.probe.empty())
+            m_probe.start(commands.probe, [this](ProbeAnswer answer) {
                 carry_out(m_recovery.probe_answered(answer.kind, answer.retry_after, now()));
             });
-        if (commands.navigate) {
+        if (!commands.navigate.empty()) {
             m_own_navigation = true;
-            webkit_web_view_load_uri(m_view, commands.navigate->c_str());
+            webkit_web_view_load_uri(m_view, commands.navigate.c_str());
         }
     }
 
@@ -365,6 +411,8 @@ private:
     bool m_our_page_committed { false };
     // The answer committed last is to be looked at once its data is in.
     bool m_answer_to_learn { false };
+    // The engine's words for the failure being noted.
+    std::string m_engine_error;
     // A navigation of ours is on its way (see on_script_dialog).
     bool m_own_navigation { false };
     guint m_retry_source { 0 };

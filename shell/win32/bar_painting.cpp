@@ -1,5 +1,7 @@
 #include "shell/win32/bar_painting.h"
 
+#include "shell/win32/dpi_awareness.h"
+
 namespace orbelwick::win32 {
 
 FontHandle message_font()
@@ -39,6 +41,18 @@ void draw_bar_text(HWND window, HDC dc, HFONT font, std::wstring const& text, RE
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
     if (old_font)
         SelectObject(dc, old_font);
+}
+
+void paint_bar_line(HWND window, HFONT font, std::wstring const& text, int start, int end, UINT dpi)
+{
+    PAINTSTRUCT paint {};
+    HDC const dc = BeginPaint(window, &paint);
+    RECT area {};
+    GetClientRect(window, &area);
+    area.left += to_physical(start, dpi);
+    area.right -= to_physical(end, dpi);
+    draw_bar_text(window, dc, font, text, area, bar_text_colour);
+    EndPaint(window, &paint);
 }
 
 }

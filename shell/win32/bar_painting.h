@@ -31,4 +31,8 @@ void fill_bar_background(HWND window, HDC dc, HBRUSH brush);
 // left when the window is mirrored.
 void draw_bar_text(HWND window, HDC dc, HFONT font, std::wstring const& text, RECT area, COLORREF colour);
 
+// Paints a bar's one line (its WM_PAINT): `text` in the bars' ink, from `start` logical pixels
+// after the bar's start to `end` before its end, at `dpi`.
+void paint_bar_line(HWND window, HFONT font, std::wstring const& text, int start, int end, UINT dpi);
+
 }

@@ -241,18 +241,10 @@ LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_ERASEBKGND:
         fill_bar_background(window, reinterpret_cast<HDC>(wparam), m_background.get());
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint {};
-        HDC const dc = BeginPaint(window, &paint);
-        RECT text_area {};
-        GetClientRect(window, &text_area);
-        UINT const dpi = dpi_for(m_setup.parent);
-        text_area.left += to_physical(bar_padding, dpi);
-        text_area.right -= to_physical(button_width + 2 * bar_padding, dpi);
-        draw_bar_text(window, dc, m_font.get(), m_text, text_area, bar_text_colour);
-        EndPaint(window, &paint);
+    case WM_PAINT:
+        paint_bar_line(window, m_font.get(), m_text, bar_padding, button_width + 2 * bar_padding,
+            dpi_for(m_setup.parent));
         return 0;
-    }
     case WM_COMMAND:
         if (LOWORD(wparam) == button_id && HIWORD(wparam) == BN_CLICKED) {
             // From the message loop: closing the window takes this bar with it.

@@ -445,12 +445,12 @@ void FailedLoads::carry_out(RecoveryCommands commands)
         m_bar->hide();
     if (m_bar && commands.show_bar)
         m_bar->show(*commands.show_bar);
-    if (commands.page_script)
-        run_in_page(*commands.page_script);
-    if (commands.show_page) {
+    if (!commands.page_script.empty())
+        run_in_page(commands.page_script);
+    if (!commands.show_page.empty()) {
         // Shown once the runtime has finished with the failed navigation, not from inside its
         // event, and only while no later page of ours has taken its place.
-        std::wstring html = to_wide(*commands.show_page);
+        std::wstring html = to_wide(commands.show_page);
         unsigned const page = ++m_pages_asked;
         std::weak_ptr<FailedLoads*> self = m_self;
         post_task([self, page, html = std::move(html)] {
@@ -459,8 +459,8 @@ void FailedLoads::carry_out(RecoveryCommands commands)
                 (*alive)->m_webview->NavigateToString(html.c_str());
         });
     }
-    if (commands.navigate)
-        m_webview->Navigate(to_wide(*commands.navigate).c_str());
+    if (!commands.navigate.empty())
+        m_webview->Navigate(to_wide(commands.navigate).c_str());
 }
 
 }

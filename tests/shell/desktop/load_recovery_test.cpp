@@ -36,26 +36,26 @@ std::string summary(RecoveryCommands const& c)
         parts.push_back("slow(" + std::to_string(c.start_slow_timer->count()) + ")");
     if (c.show_certificate_page)
         parts.push_back("certificate");
-    if (c.show_page)
-        parts.push_back("page(" + english_status(*c.show_page) + ")");
+    if (!c.show_page.empty())
+        parts.push_back("page(" + english_status(c.show_page) + ")");
     if (c.learn_answer)
         parts.push_back("learn");
     if (c.stop_retry_timer)
         parts.push_back("stop-retry");
     if (c.start_retry_timer)
         parts.push_back("retry(" + std::to_string(c.start_retry_timer->count()) + ")");
-    if (c.page_script)
-        parts.push_back("status(" + english_status(*c.page_script) + ")");
+    if (!c.page_script.empty())
+        parts.push_back("status(" + english_status(c.page_script) + ")");
     if (c.hide_bar)
         parts.push_back("hide-bar");
     if (c.show_bar)
         parts.push_back("bar(" + c.show_bar->text + "|" + c.show_bar->button + ")");
     if (c.cancel_probe)
         parts.push_back("cancel-probe");
-    if (c.probe)
-        parts.push_back("probe(" + *c.probe + ")");
-    if (c.navigate)
-        parts.push_back("navigate(" + *c.navigate + ")");
+    if (!c.probe.empty())
+        parts.push_back("probe(" + c.probe + ")");
+    if (!c.navigate.empty())
+        parts.push_back("navigate(" + c.navigate + ")");
     std::string line;
     for (std::string const& part : parts)
         line += (line.empty() ? "" : " ") + part;
@@ -401,8 +401,8 @@ TEST(LoadRecovery, ThePageAndTheBarSpeakTheUsersLanguage)
     LoadRecovery recovery(UiLanguage::Arabic, TryMethod::Probe);
     RecoveryCommands const page = recovery.load_failed(
         login, FailedPage::HostedApplication, refused, NetworkState::Available, Time());
-    ASSERT_TRUE(page.show_page);
-    EXPECT_NE(page.show_page->find("lang=\"ar\""), std::string::npos);
+    ASSERT_FALSE(page.show_page.empty());
+    EXPECT_NE(page.show_page.find("lang=\"ar\""), std::string::npos);
     recovery.page_answered(login, FailedPage::HostedApplication, 503, Time());
     RecoveryCommands const bar
         = recovery.answer_learned(AnswerBody::NotEmpty, "30", NetworkState::Available, Time());
