@@ -51,9 +51,11 @@ RecoveryCommands LoadRecovery::load_started(std::string_view url, FailedPage pag
     RecoveryCommands commands;
     m_pending_answer.reset();
     stop_slow_line(commands);
-    // The slow line is for the way to the hosted application, not for the tries of a page
-    // that failed (their own page says how things stand) nor for other sites.
-    if (page != FailedPage::HostedApplication || recovering())
+    // The slow line is for the way to the hosted application, while the window waits for its
+    // first page: not for the application's own loads later (a form sent, which a Try again
+    // must not send again), the tries of a page that failed (their page says how things
+    // stand) nor other sites.
+    if (page != FailedPage::HostedApplication || recovering() || m_hosted_page_seen)
         return commands;
     m_awaited_hosted = std::string(url);
     commands.start_slow_timer = slow_service_wait;
@@ -102,6 +104,8 @@ RecoveryCommands LoadRecovery::page_answered(std::string_view url, FailedPage pa
     }
     m_pending_answer.reset();
     forget_failure(commands);
+    if (page == FailedPage::HostedApplication)
+        m_hosted_page_seen = true;
     return commands;
 }
 

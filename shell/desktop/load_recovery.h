@@ -196,6 +196,8 @@ private:
     // A hosted page's load that has not answered yet, and whether the slow line shows for it.
     std::optional<std::string> m_awaited_hosted;
     bool m_slow_line { false };
+    // A page of the hosted application has been on show in this window.
+    bool m_hosted_page_seen { false };
     bool m_outage_bar { false };
 };
 

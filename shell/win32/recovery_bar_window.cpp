@@ -55,8 +55,10 @@ void RecoveryBarWindow::show(RecoveryBar const& bar)
     InvalidateRect(m_bar.get(), nullptr, TRUE);
     NotifyWinEvent(
         was_shown ? EVENT_OBJECT_NAMECHANGE : EVENT_SYSTEM_ALERT, m_bar.get(), OBJID_CLIENT, CHILDID_SELF);
-    if (!was_shown && m_setup.relayout)
+    if (!was_shown && m_setup.relayout) {
         m_setup.relayout();
+        repaint_parent();
+    }
 }
 
 void RecoveryBarWindow::hide()
@@ -66,6 +68,13 @@ void RecoveryBarWindow::hide()
     ShowWindow(m_bar.get(), SW_HIDE);
     if (m_setup.relayout)
         m_setup.relayout();
+    repaint_parent();
+}
+
+void RecoveryBarWindow::repaint_parent() const
+{
+    // What moved under the bar is drawn again at once, whatever the web view's own drawing does.
+    RedrawWindow(m_setup.parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 int RecoveryBarWindow::lay_out(RECT const& client)

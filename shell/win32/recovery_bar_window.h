@@ -40,6 +40,8 @@ public:
     LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
+    void repaint_parent() const;
+
     Setup m_setup;
     WindowHandle m_bar;
     HWND m_button { nullptr };

@@ -695,8 +695,8 @@ class FailedLoads(unittest.TestCase):
 class ServiceErrors(unittest.TestCase):
     """A hosted page answered with 502, 503 or 504: with nothing in the answer, the program's own
     page, which comes back by itself once the service answers; with a page of the site's, that
-    page stays and is opened again, after the server's Retry-After, until a success replaces
-    it. Any other status stays as sent."""
+    page stays under a bar of ours and is opened again, after the server's Retry-After, until a
+    success replaces it and the bar goes. Any other status stays as sent."""
 
     @classmethod
     def setUpClass(cls):
@@ -725,10 +725,15 @@ class ServiceErrors(unittest.TestCase):
             return [v for n, v in read_record(folder) if n == "navigate" and v == f"{HOSTED}/timetable"]
         wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/timetable 502 scripts=1"), 60)
         cls.times["first"] = time.monotonic()
-        for count in (1,):
-            wait_for(lambda: len(tries()) >= count, 60, interval=0.05)
-            cls.times[count] = time.monotonic()
+        window = SESSION.windows_named("^Orbelwick$")[0]
+        # Our bar over the site's page while it waits for its next try.
+        cls.bar_over_site_page = bool(wait_for(lambda: bar_pixels(SESSION.capture(window)) > 1000, 3))
+        if cls.bar_over_site_page:
+            SESSION.screenshot(ARTIFACTS / "webview2-outage-bar.png")
+        wait_for(lambda: len(tries()) >= 1, 60, interval=0.05)
+        cls.times[1] = time.monotonic()
         wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/timetable 200 scripts=1"), 60)
+        cls.bar_gone = bool(wait_for(lambda: bar_pixels(SESSION.capture(window)) == 0, 5))
         (folder / "go-last").write_text("")
 
     def values(self, name):
@@ -755,6 +760,8 @@ class ServiceErrors(unittest.TestCase):
         self.assertEqual(self.values("navigate").count(f"{HOSTED}/timetable"), 1)
         # Retry-After asks for 4 seconds (the schedule alone would wait 2).
         self.assertGreaterEqual(self.times[1] - self.times["first"], 3.5)
+        self.assertTrue(self.bar_over_site_page, "no bar of ours over the site's own page")
+        self.assertTrue(self.bar_gone, "the bar stayed once the page came back")
 
     def test_other_statuses_stay_as_sent(self):
         self.assertIn(f"{HOSTED}/missing 404 scripts=1", self.values("loaded"))

@@ -375,11 +375,16 @@ TEST(LoadRecovery, ASlowServiceIsSaidAfterTenSecondsWithTryAgain)
                 { fired(RecoveryTimer::SlowService), slow_bar },
                 { answered(200), "stop-slow hide-bar" },
             } },
-        { "answered in time, or failed", TryMethod::Probe,
+        { "answered in time: the application's later loads are its own", TryMethod::Probe,
             {
                 { started(), "slow(10)" },
                 { answered(200), "stop-slow" },
                 { fired(RecoveryTimer::SlowService), "" },
+                { started(), "" },
+                { fired(RecoveryTimer::SlowService), "" },
+            } },
+        { "slow, then failed", TryMethod::Probe,
+            {
                 { started(), "slow(10)" },
                 { fired(RecoveryTimer::SlowService), slow_bar },
                 { failed(refused), "stop-slow page(Trying again in 2 s…) retry(2) hide-bar" },
