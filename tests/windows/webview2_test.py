@@ -768,6 +768,34 @@ class ServiceErrors(unittest.TestCase):
         self.assertNotIn(f"{HOSTED}/missing", self.values("navigate"))
 
 
+class SlowService(unittest.TestCase):
+    """The hosted page answers only after 12 s: from 10 s on a bar of ours says that the
+    service is taking longer than usual, and it goes once the page answers."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.shown = cls.gone = False
+
+        def watch(folder):
+            wait_record(folder, "request", f"{HOSTED}/slow")
+            window = SESSION.windows_named("^Orbelwick$")[0]
+            cls.shown = bool(wait_for(lambda: bar_pixels(SESSION.capture(window)) > 1000, 20))
+            if cls.shown:
+                SESSION.screenshot(ARTIFACTS / "webview2-slow-service.png")
+            wait_record(folder, "loaded", f"{HOSTED}/slow 200 scripts=1", timeout=30)
+            cls.gone = bool(wait_for(lambda: bar_pixels(SESSION.capture(window)) == 0, 5))
+            (folder / "go-close").write_text("")
+
+        cls.status, cls.stderr, cls.record, _ = run_program(
+            [f"network {HOSTED}/slow http:200+held=12000", f"location {HOSTED}/slow", "wait go-close", "close"],
+            during=watch)
+
+    def test_the_slow_service_is_said_until_it_answers(self):
+        self.assertTrue(self.shown, "no bar while the service was slow")
+        self.assertTrue(self.gone, "the bar stayed once the page answered")
+        self.assertEqual(self.status, 0, self.stderr)
+
+
 class DownloadLinks(unittest.TestCase):
     """A link to a file served as an attachment is a download, not a failed load: the runtime
     reports the navigation aborted (CONNECTION_ABORTED, no HTTP status) and only then starts the
