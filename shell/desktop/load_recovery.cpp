@@ -16,9 +16,9 @@ std::optional<std::chrono::seconds> asked_wait(
     return retry_after_wait(*retry_after, now);
 }
 
-// Whether an answer of `http_status` to `page` can be anything but the site's own answer, so
-// that what came with it must be looked at: only then is the body worth reading.
-bool answer_needs_a_look(int http_status, FailedPage page)
+}
+
+bool answer_is_looked_at(int http_status, FailedPage page)
 {
     for (AnswerBody const body : { AnswerBody::Empty, AnswerBody::NotEmpty }) {
         LoadFailurePlan const plan = plan_for_load_failure(
@@ -27,8 +27,6 @@ bool answer_needs_a_look(int http_status, FailedPage page)
             return true;
     }
     return false;
-}
-
 }
 
 std::string wait_words(std::chrono::seconds wait, UiLanguage language)
@@ -97,7 +95,7 @@ RecoveryCommands LoadRecovery::page_answered(std::string_view url, FailedPage pa
 {
     RecoveryCommands commands;
     stop_slow_line(commands);
-    if (answer_needs_a_look(http_status, page)) {
+    if (answer_is_looked_at(http_status, page)) {
         m_pending_answer = PendingAnswer { std::string(url), page, http_status };
         commands.learn_answer = true;
         return commands;
@@ -394,5 +392,4 @@ void LoadRecovery::note(RecoveryCommands& commands, RecoveryNote::Kind kind) con
         .wait = m_status.wait,
     };
 }
-
 }

@@ -201,6 +201,11 @@ private:
     bool m_outage_bar { false };
 };
 
+// Whether an answer of `http_status` to `page` may be anything but the site's own answer, so
+// that what came with it (its body, its Retry-After) is looked at before the decision; backends
+// find those out only for these answers.
+bool answer_is_looked_at(int http_status, FailedPage page);
+
 // A wait as the bar says it: "30 s", "2 min" (rounded up), in `language`.
 std::string wait_words(std::chrono::seconds wait, UiLanguage language);
 

@@ -325,6 +325,7 @@ TEST(LoadRecovery, WhichAnswersAreLookedAtIsDecidedHere)
         SCOPED_TRACE(c.status);
         LoadRecovery recovery(UiLanguage::English, TryMethod::Probe);
         EXPECT_EQ(recovery.page_answered(login, c.page, c.status, Time()).learn_answer, c.looked_at);
+        EXPECT_EQ(answer_is_looked_at(c.status, c.page), c.looked_at);
     }
 }
 
