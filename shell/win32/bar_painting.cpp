@@ -55,4 +55,19 @@ void paint_bar_line(HWND window, HFONT font, std::wstring const& text, int start
     EndPaint(window, &paint);
 }
 
+int lay_out_bar(HWND bar, HWND button, RECT const& client, UINT dpi, BarShape shape)
+{
+    int const height = to_physical(shape.height, dpi);
+    int const width = client.right - client.left;
+    SetWindowPos(bar, HWND_TOP, client.left, client.top, width, height, SWP_NOACTIVATE);
+    if (button) {
+        int const button_width = to_physical(shape.button_width, dpi);
+        int const button_height = to_physical(shape.button_height, dpi);
+        // In a mirrored (Arabic) bar the same place is on the left.
+        SetWindowPos(button, nullptr, width - button_width - to_physical(shape.padding, dpi),
+            (height - button_height) / 2, button_width, button_height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return height;
+}
+
 }

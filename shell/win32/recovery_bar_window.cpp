@@ -81,18 +81,11 @@ int RecoveryBarWindow::lay_out(RECT const& client)
 {
     if (!m_bar || !IsWindowVisible(m_bar.get()))
         return 0;
-    UINT const dpi = dpi_for(m_setup.parent);
-    int const bar = to_physical(bar_height, dpi);
-    int const width = client.right - client.left;
-    SetWindowPos(m_bar.get(), HWND_TOP, client.left, client.top, width, bar, SWP_NOACTIVATE);
-    if (m_button) {
-        int const button = to_physical(button_width, dpi);
-        int const button_tall = to_physical(button_height, dpi);
-        // In a mirrored (Arabic) bar the same place is on the left.
-        SetWindowPos(m_button, nullptr, width - button - to_physical(bar_padding, dpi),
-            (bar - button_tall) / 2, button, button_tall, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return bar;
+    return lay_out_bar(m_bar.get(), m_button, client, dpi_for(m_setup.parent),
+        { .height = bar_height,
+            .padding = bar_padding,
+            .button_width = button_width,
+            .button_height = button_height });
 }
 
 LRESULT RecoveryBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
