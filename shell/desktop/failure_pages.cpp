@@ -246,7 +246,10 @@ std::string bilingual(std::string_view tag, Text const& text, UiLanguage languag
 std::string button(
     std::string_view id, std::string_view classes, Text const& label, UiLanguage language, bool autofocus)
 {
-    return "<button type=\"button\" id=\"" + std::string(id) + "\" class=\"" + std::string(classes) + "\""
+    // The name is given as well as shown, so that a change of it is a change of an attribute,
+    // which the engines report.
+    return "<button type=\"button\" id=\"" + std::string(id) + "\" class=\"" + std::string(classes)
+        + "\" aria-label=\"" + escaped(text_in(label, order_for(language).first)) + "\""
         + (autofocus ? " autofocus" : "") + ">"
         + bilingual("span", label, language, "span", " aria-hidden=\"true\"") + "</button>";
 }
@@ -416,14 +419,14 @@ std::optional<FailurePageRequest> failure_page_request_of(std::string_view messa
 
 std::string failure_page_buttons_script(std::string_view post_function)
 {
-    // Runs once per document and world; only clicks the user made (isTrusted) count.
+    // Runs once per document and world; only clicks the user made (isTrusted) count. One
+    // listener for the document, so that a button put in place of another still works.
     return "(function(post){if(window.orbelwickFailurePageButtons)return;"
-           "window.orbelwickFailurePageButtons=true;"
-           "for(const[id,message]of[["
+           "window.orbelwickFailurePageButtons=true;const messages=new Map([["
         + js_string(try_again_id) + "," + js_string(try_again_message) + "],["
         + js_string(automatic_retries_id) + "," + js_string(toggle_message)
-        + "]]){const b=document.getElementById(id);"
-          "if(b)b.addEventListener(\"click\",function(e){if(e.isTrusted)post(message);});}})("
+        + "]]);document.addEventListener(\"click\",function(e){if(!e.isTrusted||!e.target.closest)return;"
+          "const b=e.target.closest(\"button\");if(b&&messages.has(b.id))post(messages.get(b.id));});})("
         + std::string(post_function) + ");";
 }
 
@@ -432,15 +435,23 @@ std::string retry_status_script(RetryStatus status, UiLanguage language)
     LanguageOrder const order = order_for(language);
     Text const line = status_text(status);
     Text const label = toggle_label(status);
-    // Text only, in place: the live region says the new line, and nothing takes focus.
-    return "(function(t){const set=function(id,tag,a,b){const e=document.getElementById(id);"
-           "if(!e)return;const p=e.getElementsByTagName(tag);"
-           "if(p.length>=2){p[0].textContent=a;p[1].textContent=b;}};"
-           "set("
-        + js_string(retry_status_id) + ",\"p\",t[0],t[1]);set(" + js_string(automatic_retries_id)
-        + ",\"span\",t[2],t[3]);})([" + js_string(text_in(line, order.first)) + ","
-        + js_string(text_in(line, order.second)) + "," + js_string(text_in(label, order.first)) + ","
-        + js_string(text_in(label, order.second)) + "]);";
+    // New nodes in place of the old ones: an engine reports a node replaced inside a live
+    // region but nothing for a text changed in place, and nothing for a button renamed. The
+    // stop/start button is replaced too, with its new name; when it had the focus its
+    // replacement takes it, so that a screen reader says the new name at once.
+    return "(function(t){const s=document.getElementById(" + js_string(retry_status_id)
+        + ");if(s){const "
+          "p=s.getElementsByTagName(\"p\");[t[0],t[1]].forEach(function(text,i){if(!p[i])return;"
+          "const n=p[i].cloneNode(false);n.textContent=text;p[i].replaceWith(n);});}"
+          "const b=document.getElementById("
+        + js_string(automatic_retries_id)
+        + ");if(!b||b.getAttribute(\"aria-label\")===t[2])return;const n=b.cloneNode(true);"
+          "const "
+          "l=n.getElementsByTagName(\"span\");if(l.length>=2){l[0].textContent=t[2];l[1].textContent=t[3];}"
+          "n.setAttribute(\"aria-label\",t[2]);const had=document.activeElement===b;b.replaceWith(n);"
+          "if(had)n.focus();})(["
+        + js_string(text_in(line, order.first)) + "," + js_string(text_in(line, order.second)) + ","
+        + js_string(text_in(label, order.first)) + "," + js_string(text_in(label, order.second)) + "]);";
 }
 
 }

@@ -89,6 +89,13 @@ constexpr UiTexts english {
     .page_unresponsive_question = "This page is not responding.",
     .page_unresponsive_detail = "You can wait for it to respond, or reload it.",
     .wait = "Wait",
+    .outage_waiting = "The service is unavailable for now. The program will try again in {wait}.",
+    .outage_trying = "The service is unavailable for now. Trying again now…",
+    .try_now = "Try now",
+    .slow_service = "The service is taking longer than usual",
+    .slow_service_try_again = "Try again",
+    .wait_seconds = "{n} s",
+    .wait_minutes = "{n} min",
 };
 
 constexpr UiTexts arabic {
@@ -173,6 +180,13 @@ constexpr UiTexts arabic {
     .page_unresponsive_question = "هذه الصفحة لا تستجيب.",
     .page_unresponsive_detail = "يمكنك انتظار استجابتها أو إعادة تحميلها.",
     .wait = "انتظار",
+    .outage_waiting = "الخدمة غير متاحة حاليًا. سيعيد البرنامج المحاولة بعد {wait}.",
+    .outage_trying = "الخدمة غير متاحة حاليًا. تجري إعادة المحاولة الآن…",
+    .try_now = "حاول الآن",
+    .slow_service = "تستغرق الخدمة وقتًا أطول من المعتاد",
+    .slow_service_try_again = "إعادة المحاولة",
+    .wait_seconds = "{n} ث",
+    .wait_minutes = "{n} د",
 };
 // clang-format on
 

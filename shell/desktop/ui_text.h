@@ -122,6 +122,16 @@ struct UiTexts {
     std::string_view page_unresponsive_question;
     std::string_view page_unresponsive_detail;
     std::string_view wait;
+    // The bar of the program's own above a page (shell/desktop/load_recovery.h): over a site's
+    // own outage page that is tried again ("{wait}" stands for the wait before the next try),
+    // and while the service is slow to answer. Then a wait as the bar says it ("{n}" a number).
+    std::string_view outage_waiting;
+    std::string_view outage_trying;
+    std::string_view try_now;
+    std::string_view slow_service;
+    std::string_view slow_service_try_again;
+    std::string_view wait_seconds;
+    std::string_view wait_minutes;
 };
 
 UiTexts const& ui_texts(UiLanguage language);

@@ -164,7 +164,7 @@ Result<void> BrowserWindow::build(std::string const& start_url)
     guard_history(m_web_view);
     g_signal_connect(m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), this);
-    recover_failed_loads(m_web_view);
+    recover_failed_loads(m_web_view, GTK_BOX(column));
     recover_process_failures(m_web_view, start_url);
 
     apply_window_settings();

@@ -1,9 +1,9 @@
 #include "shell/gtk/failed_loads.h"
 
 #include "shell/desktop/failure_pages.h"
-#include "shell/desktop/retry_after.h"
-#include "shell/desktop/retry_schedule.h"
+#include "shell/desktop/load_recovery.h"
 #include "shell/gtk/network_watch.h"
+#include "shell/gtk/recovery_bar.h"
 #include "shell/gtk/service_probe.h"
 #include "shell/gtk/sign_in_prompt.h"
 #include "shell/gtk/signal_connection.h"
@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace orbelwick {
 
@@ -37,39 +38,68 @@ FailedPage failed_page_of(char const* uri)
     return *origin == hosted_origin() ? FailedPage::HostedApplication : FailedPage::OtherWebSite;
 }
 
-// The reason as the diagnostic log names it.
-char const* reason_name(FailureReason reason)
-{
-    switch (reason) {
-    case FailureReason::NoConnection:
-        return "no connection";
-    case FailureReason::NotAnswering:
-        return "not answering";
-    case FailureReason::SecureConnectionFailed:
-        return "secure connection failed";
-    }
-    return "";
-}
-
 // The shell's diagnostic log (GLib's debug messages), which nothing shows by default.
 template<typename... Args> void log_debug(char const* format, Args... args)
 {
     g_log("orbelwick", G_LOG_LEVEL_DEBUG, format, args...);
 }
 
-std::optional<std::chrono::seconds> asked_wait(std::optional<std::string> const& retry_after)
+// The note as one line of the diagnostic log.
+std::string note_text(RecoveryNote const& note)
 {
-    if (!retry_after)
-        return std::nullopt;
-    return retry_after_wait(*retry_after, std::chrono::system_clock::now());
+    using Kind = RecoveryNote::Kind;
+    std::string const next = note.retry == AutomaticRetry::No ? std::string("no automatic retry")
+        : note.stopped                                        ? std::string("automatic retries stopped")
+                       : "next try in " + std::to_string(note.wait.count()) + " s";
+    switch (note.kind) {
+    case Kind::None:
+        return {};
+    case Kind::CouldNotLoad: {
+        char const* reason = note.reason == FailureReason::NoConnection ? "no connection"
+            : note.reason == FailureReason::NotAnswering                ? "not answering"
+                                                                        : "secure connection failed";
+        return "could not load " + note.url
+            + (note.http_status ? " (HTTP " + std::to_string(note.http_status) + ")" : std::string())
+            + ": can't-reach page shown (" + reason + "), " + next;
+    }
+    case Kind::SitePageKept:
+        return note.url + " answered with its own page, kept on show: " + next;
+    case Kind::Trying:
+        return "trying " + note.url + " again";
+    case Kind::UserTriesAgain:
+        return "the user asked to try " + note.url + " again";
+    case Kind::UserLoadsAgain:
+        return "the user asked to load " + note.url + " again";
+    case Kind::RetriesStopped:
+        return "automatic retries of " + note.url + " stopped";
+    case Kind::RetriesStarted:
+        return "automatic retries of " + note.url + " started";
+    case Kind::NetworkBack:
+        return "the network is back: trying " + note.url + " again";
+    case Kind::PageBack:
+        return note.url + " answers again: loading it";
+    case Kind::StillNoAnswer:
+        return "still no answer from " + note.url + ": " + next;
+    case Kind::OurPageOnShow:
+        return "can't-reach page on show for " + note.url;
+    case Kind::ServiceSlow:
+        return note.url + " has not answered in " + std::to_string(slow_service_wait.count())
+            + " s: the service is slow";
+    }
+    return {};
 }
 
-// One web view's failed load and its tries in the background.
+LoadRecovery::Time now() { return std::chrono::system_clock::now(); }
+
+// One web view's failed loads: WebKit's events for LoadRecovery, and its commands carried out.
 class FailedLoads {
 public:
-    explicit FailedLoads(WebKitWebView* view)
+    FailedLoads(WebKitWebView* view, GtkBox* column)
         : m_view(view)
-        , m_language(system_ui_language())
+        , m_recovery(system_ui_language(), TryMethod::Probe)
+        , m_bar(column, [this] { carry_out(m_recovery.bar_button_pressed(now())); })
+        , m_network_watch(
+              std::make_unique<NetworkWatch>([this] { carry_out(m_recovery.network_back(now())); }))
     {
         g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -85,46 +115,28 @@ public:
         }
     }
 
-    ~FailedLoads()
-    {
-        stop_retrying();
-        cancel_answer_check();
-    }
+    ~FailedLoads() { stop_everything(); }
     FailedLoads(FailedLoads const&) = delete;
     FailedLoads& operator=(FailedLoads const&) = delete;
 
 private:
-    // Where the view stands with its failed load.
-    enum class Showing {
-        // A page of its own, or WebKit's.
-        OtherPage,
-        // The "can't reach" page has been asked for and has not been committed yet.
-        FailurePageComing,
-        FailurePage,
-        // The site's own page of a service error, to be replaced once the service is back.
-        ServiceErrorPage,
-    };
-
     static gboolean on_load_failed(
         WebKitWebView* view, WebKitLoadEvent, char* failing_uri, GError* error, gpointer self)
     {
         try {
             auto* loads = static_cast<FailedLoads*>(self);
-            FailedPage const page = failed_page_of(failing_uri);
-            LoadFailurePlan const plan
-                = plan_for_load_failure(load_failure_kind_of(error), page, current_network_state());
+            std::string const uri = failing_uri ? failing_uri : "";
             loads->m_own_navigation = false;
-            switch (plan.page) {
-            case FailurePage::EngineOwn:
-                return FALSE;
-            case FailurePage::Certificate:
+            RecoveryCommands commands = loads->m_recovery.load_failed(uri, failed_page_of(failing_uri),
+                load_failure_kind_of(error), current_network_state(), now());
+            if (error)
+                loads->m_engine_error = std::string(" [") + error->message + "]";
+            bool const certificate = commands.show_certificate_page;
+            bool const engine = commands.engine_handles;
+            loads->carry_out(std::move(commands));
+            if (certificate)
                 return show_certificate_failure(view, failing_uri);
-            case FailurePage::Unreachable:
-                loads->show_failure_page(
-                    plan, page, failing_uri ? failing_uri : "", error ? error->message : "", std::nullopt);
-                return TRUE;
-            }
-            return FALSE;
+            return engine ? FALSE : TRUE;
         } catch (...) {
             return FALSE;
         }
@@ -136,13 +148,16 @@ private:
             auto* loads = static_cast<FailedLoads*>(self);
             char const* uri = webkit_web_view_get_uri(view);
             switch (event) {
+            case WEBKIT_LOAD_STARTED:
+                loads->cancel_answer_check();
+                loads->carry_out(loads->m_recovery.load_started(uri ? uri : "", failed_page_of(uri), now()));
+                break;
             case WEBKIT_LOAD_COMMITTED:
                 loads->committed(uri);
                 break;
             case WEBKIT_LOAD_FINISHED:
-                loads->finished(uri);
+                loads->finished();
                 break;
-            case WEBKIT_LOAD_STARTED:
             case WEBKIT_LOAD_REDIRECTED:
                 break;
             }
@@ -160,7 +175,8 @@ private:
             || webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
             return FALSE;
         webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-        log_debug("leave prompt of the page left for %s: not asked again", loads->m_failed_uri.c_str());
+        log_debug(
+            "leave prompt of the page left for %s: not asked again", loads->m_recovery.failed_url().c_str());
         return TRUE;
     }
 
@@ -172,8 +188,10 @@ private:
                 return;
             std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
             if (std::optional<FailurePageRequest> const request
-                = failure_page_request_of(text ? text.get() : ""))
-                static_cast<FailedLoads*>(self)->page_asked(*request);
+                = failure_page_request_of(text ? text.get() : "")) {
+                auto* loads = static_cast<FailedLoads*>(self);
+                loads->carry_out(loads->m_recovery.page_request(*request, now()));
+            }
         } catch (...) {
         }
     }
@@ -182,57 +200,51 @@ private:
     {
         auto* loads = static_cast<FailedLoads*>(self);
         loads->m_view = nullptr;
-        loads->stop_retrying();
-        loads->cancel_answer_check();
+        loads->stop_everything();
     }
 
     void committed(char const* uri)
     {
         m_own_navigation = false;
         cancel_answer_check();
-        if (m_showing == Showing::FailurePageComing && uri && m_failed_uri == uri) {
-            m_showing = Showing::FailurePage;
-            log_debug("can't-reach page on show for %s", m_failed_uri.c_str());
+        // The first commit of the failed address after our page was asked for is that page.
+        if (m_our_page_coming && uri && m_recovery.failed_url() == uri) {
+            m_our_page_coming = false;
+            m_our_page_committed = true;
             return;
         }
-        // Another page has arrived: the failed load is behind us (unless this one turns out
-        // to be a service error, see finished()).
-        m_showing = Showing::OtherPage;
-        m_stopped_by_user = false;
-        stop_retrying();
-    }
-
-    void finished(char const* uri)
-    {
-        switch (m_showing) {
-        case Showing::FailurePage:
-            // The buttons work from now on, and the status line says how things stand.
-            run_in_page(failure_page_buttons_script("function(m){window.webkit.messageHandlers."
-                + std::string(page_message_handler) + ".postMessage(m);}"));
-            show_status();
-            return;
-        case Showing::OtherPage:
-            check_answer(uri);
-            return;
-        case Showing::FailurePageComing:
-        case Showing::ServiceErrorPage:
-            return;
-        }
-    }
-
-    // A hosted application's page that the server answered with a service error: our page
-    // when it sent none of its own, its page otherwise, and tries in the background either
-    // way. Any other answer ends the failures in a row.
-    void check_answer(char const* uri)
-    {
-        FailedPage const page = failed_page_of(uri);
+        m_our_page_coming = false;
+        m_our_page_committed = false;
         WebKitWebResource* resource = webkit_web_view_get_main_resource(m_view);
         WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
         int const status = response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
-        if (page != FailedPage::HostedApplication || !is_service_error(status)) {
-            m_schedule.reset();
+        RecoveryCommands commands
+            = m_recovery.page_answered(uri ? uri : "", failed_page_of(uri), status, now());
+        m_answer_to_learn = commands.learn_answer;
+        carry_out(std::move(commands));
+    }
+
+    void finished()
+    {
+        if (m_our_page_committed) {
+            m_our_page_committed = false;
+            // The buttons work from now on, and the status line says how things stand.
+            run_in_page(failure_page_buttons_script("function(m){window.webkit.messageHandlers."
+                + std::string(page_message_handler) + ".postMessage(m);}"));
+            carry_out(m_recovery.our_page_shown(now()));
             return;
         }
+        if (std::exchange(m_answer_to_learn, false))
+            learn_answer();
+    }
+
+    // Whether the answer on show came with a body, and its Retry-After.
+    void learn_answer()
+    {
+        WebKitWebResource* resource = webkit_web_view_get_main_resource(m_view);
+        WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+        if (!response)
+            return;
         std::optional<std::string> retry_after;
         bool said_empty = false;
         if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response)) {
@@ -243,23 +255,20 @@ private:
             said_empty = soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH
                 && soup_message_headers_get_content_length(headers) == 0;
         }
-        AnswerCheck check { this, nullptr, uri ? uri : "", status, std::move(retry_after) };
         if (said_empty) {
-            service_error_answered(check, AnswerBody::Empty);
+            carry_out(
+                m_recovery.answer_learned(AnswerBody::Empty, retry_after, current_network_state(), now()));
             return;
         }
         // Otherwise whether the answer had a body decides; it is known once its data is in.
         m_answer_check = g_cancellable_new();
-        check.cancellable = G_CANCELLABLE(g_object_ref(m_answer_check));
-        webkit_web_resource_get_data(
-            resource, m_answer_check, on_answer_data, new AnswerCheck(std::move(check)));
+        webkit_web_resource_get_data(resource, m_answer_check, on_answer_data,
+            new AnswerCheck { this, G_CANCELLABLE(g_object_ref(m_answer_check)), std::move(retry_after) });
     }
 
     struct AnswerCheck {
         FailedLoads* loads;
         GCancellable* cancellable;
-        std::string uri;
-        int status;
         std::optional<std::string> retry_after;
     };
 
@@ -278,176 +287,82 @@ private:
         if (cancelled)
             return;
         try {
-            check->loads->cancel_answer_check();
-            check->loads->service_error_answered(
-                *check, length == 0 ? AnswerBody::Empty : AnswerBody::NotEmpty);
+            FailedLoads* loads = check->loads;
+            loads->cancel_answer_check();
+            loads->carry_out(
+                loads->m_recovery.answer_learned(length == 0 ? AnswerBody::Empty : AnswerBody::NotEmpty,
+                    check->retry_after, current_network_state(), now()));
         } catch (...) {
         }
     }
 
-    void service_error_answered(AnswerCheck const& check, AnswerBody body)
+    void carry_out(RecoveryCommands commands)
     {
-        if (!m_view || m_showing != Showing::OtherPage)
+        if (!m_view)
             return;
-        FailedPage const page = FailedPage::HostedApplication;
-        LoadFailurePlan const plan = plan_for_load_failure(
-            load_failure_kind_of_answer(check.status, body), page, current_network_state());
-        std::string const what = "HTTP " + std::to_string(check.status);
-        switch (plan.page) {
-        case FailurePage::Unreachable:
-            show_failure_page(plan, page, check.uri, what.c_str(), asked_wait(check.retry_after));
-            return;
-        case FailurePage::EngineOwn:
-            if (plan.retry == AutomaticRetry::No)
-                return;
-            m_failed_uri = check.uri;
-            m_showing = Showing::ServiceErrorPage;
-            log_debug("%s answered %s with its own page, kept on show: next try in %lld s", check.uri.c_str(),
-                what.c_str(),
-                static_cast<long long>(wait_for_next_try(asked_wait(check.retry_after)).count()));
-            return;
-        case FailurePage::Certificate:
-            return;
+        if (std::string const note = note_text(commands.note); !note.empty())
+            log_debug("%s%s", note.c_str(), m_engine_error.c_str());
+        m_engine_error.clear();
+        if (commands.stop_retry_timer)
+            stop_timer(m_retry_source);
+        if (commands.start_retry_timer)
+            start_timer(m_retry_source, *commands.start_retry_timer, on_retry_time);
+        if (commands.stop_slow_timer)
+            stop_timer(m_slow_source);
+        if (commands.start_slow_timer)
+            start_timer(m_slow_source, *commands.start_slow_timer, on_slow_time);
+        if (commands.hide_bar)
+            m_bar.hide();
+        if (commands.show_bar)
+            m_bar.show(*commands.show_bar);
+        if (!commands.page_script.empty())
+            run_in_page(commands.page_script);
+        if (commands.cancel_probe)
+            m_probe.cancel();
+        if (!commands.show_page.empty()) {
+            m_probe.cancel();
+            m_our_page_coming = true;
+            m_own_navigation = true;
+            webkit_web_view_load_alternate_html(
+                m_view, commands.show_page.c_str(), m_recovery.failed_url().c_str(), nullptr);
+        }
+        if (!commands.probe.empty())
+            m_probe.start(commands.probe, [this](ProbeAnswer answer) {
+                carry_out(m_recovery.probe_answered(answer.kind, answer.retry_after, now()));
+            });
+        if (!commands.navigate.empty()) {
+            m_own_navigation = true;
+            webkit_web_view_load_uri(m_view, commands.navigate.c_str());
         }
     }
 
-    void show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::string const& failing_uri,
-        char const* what, std::optional<std::chrono::seconds> server_asked)
+    void start_timer(guint& source, std::chrono::seconds wait, GSourceFunc work)
     {
-        stop_retrying();
-        m_failed_uri = failing_uri;
-        m_showing = Showing::FailurePageComing;
-        switch (plan.retry) {
-        case AutomaticRetry::Yes: {
-            std::chrono::seconds const wait = wait_for_next_try(server_asked);
-            log_debug("could not load %s (%s): can't-reach page shown (%s), next try in %lld s",
-                m_failed_uri.c_str(), what, reason_name(plan.reason), static_cast<long long>(wait.count()));
-            break;
-        }
-        case AutomaticRetry::No:
-            m_schedule.reset();
-            log_debug("could not load %s (%s): can't-reach page shown (%s), no automatic retry",
-                m_failed_uri.c_str(), what, reason_name(plan.reason));
-            break;
-        }
-        std::string const html
-            = unreachable_page_html(plan.reason, page, plan.retry, m_failed_uri, m_language, m_status);
-        m_own_navigation = true;
-        webkit_web_view_load_alternate_html(m_view, html.c_str(), m_failed_uri.c_str(), nullptr);
+        stop_timer(source);
+        source = g_timeout_add_seconds(static_cast<guint>(wait.count()), work, this);
     }
 
-    // Counts a failure and sets the next try going (unless the user stopped them); returns
-    // the wait before it.
-    std::chrono::seconds wait_for_next_try(std::optional<std::chrono::seconds> server_asked)
+    static void stop_timer(guint& source)
     {
-        std::chrono::seconds const wait = m_schedule.next_wait(server_asked);
-        if (m_stopped_by_user) {
-            m_status = { RetryStatus::State::Stopped, wait };
-            return wait;
-        }
-        m_status = { RetryStatus::State::Waiting, wait };
-        if (m_retry_source != 0)
-            g_source_remove(m_retry_source);
-        m_retry_source = g_timeout_add_seconds(static_cast<guint>(wait.count()), on_retry_time, this);
-        if (!m_network_watch)
-            m_network_watch = std::make_unique<NetworkWatch>([this] { network_back(); });
-        return wait;
+        if (source != 0)
+            g_source_remove(source);
+        source = 0;
     }
 
-    static gboolean on_retry_time(gpointer self)
+    static gboolean on_retry_time(gpointer self) { return fired(self, RecoveryTimer::NextTry); }
+    static gboolean on_slow_time(gpointer self) { return fired(self, RecoveryTimer::SlowService); }
+
+    static gboolean fired(gpointer self, RecoveryTimer timer)
     {
         auto* loads = static_cast<FailedLoads*>(self);
-        loads->m_retry_source = 0;
+        (timer == RecoveryTimer::NextTry ? loads->m_retry_source : loads->m_slow_source) = 0;
         try {
-            log_debug("trying %s again", loads->m_failed_uri.c_str());
-            loads->try_in_background();
+            if (loads->m_view)
+                loads->carry_out(
+                    loads->m_recovery.timer_fired(timer, webkit_web_view_is_loading(loads->m_view), now()));
         } catch (...) {
         }
         return G_SOURCE_REMOVE;
-    }
-
-    void network_back()
-    {
-        if (!waiting_for_the_page() || m_stopped_by_user)
-            return;
-        log_debug("the network is back: trying %s again", m_failed_uri.c_str());
-        m_schedule.reset();
-        try_in_background();
-    }
-
-    void page_asked(FailurePageRequest request)
-    {
-        if (m_showing != Showing::FailurePage)
-            return;
-        switch (request) {
-        case FailurePageRequest::TryAgain:
-            log_debug("the user asked to try %s again", m_failed_uri.c_str());
-            try_in_background();
-            return;
-        case FailurePageRequest::ToggleAutomaticRetries:
-            m_stopped_by_user = !m_stopped_by_user;
-            if (m_stopped_by_user) {
-                log_debug("automatic retries of %s stopped", m_failed_uri.c_str());
-                stop_retrying();
-                m_status = { RetryStatus::State::Stopped, m_status.wait };
-                show_status();
-            } else {
-                log_debug("automatic retries of %s started", m_failed_uri.c_str());
-                try_in_background();
-            }
-            return;
-        }
-    }
-
-    bool waiting_for_the_page() const
-    {
-        return m_view
-            && (m_showing == Showing::FailurePageComing || m_showing == Showing::FailurePage
-                || m_showing == Showing::ServiceErrorPage);
-    }
-
-    // One request off the view: the page on show stays until the server answers again.
-    void try_in_background()
-    {
-        if (!waiting_for_the_page())
-            return;
-        if (m_retry_source != 0) {
-            g_source_remove(m_retry_source);
-            m_retry_source = 0;
-        }
-        if (m_showing != Showing::FailurePageComing && webkit_web_view_is_loading(m_view)) {
-            // A load is on its way already (a reload, a link): its end decides. Should it end
-            // without either, the next try still comes.
-            wait_for_next_try(std::nullopt);
-            return;
-        }
-        if (!m_stopped_by_user)
-            m_status = { RetryStatus::State::Trying, m_status.wait };
-        show_status();
-        m_probe.start(m_failed_uri, [this](ProbeAnswer answer) { tried(std::move(answer)); });
-    }
-
-    void tried(ProbeAnswer answer)
-    {
-        if (!waiting_for_the_page())
-            return;
-        if (try_found_page_back(answer.kind)) {
-            log_debug("%s answers again: loading it", m_failed_uri.c_str());
-            m_own_navigation = true;
-            webkit_web_view_load_uri(m_view, m_failed_uri.c_str());
-            return;
-        }
-        std::chrono::seconds const wait = wait_for_next_try(asked_wait(answer.retry_after));
-        log_debug("still no answer from %s: next try in %lld s", m_failed_uri.c_str(),
-            static_cast<long long>(wait.count()));
-        show_status();
-    }
-
-    // The status line of the failure page on show, updated in place.
-    void show_status()
-    {
-        if (m_showing == Showing::FailurePage)
-            run_in_page(retry_status_script(m_status, m_language));
     }
 
     void run_in_page(std::string const& script)
@@ -469,14 +384,13 @@ private:
         }
     }
 
-    void stop_retrying()
+    void stop_everything()
     {
-        if (m_retry_source != 0) {
-            g_source_remove(m_retry_source);
-            m_retry_source = 0;
-        }
+        stop_timer(m_retry_source);
+        stop_timer(m_slow_source);
         m_probe.cancel();
         m_network_watch.reset();
+        cancel_answer_check();
     }
 
     void cancel_answer_check()
@@ -490,17 +404,20 @@ private:
 
     // Null once the view is being destroyed.
     WebKitWebView* m_view;
-    UiLanguage m_language;
-    Showing m_showing { Showing::OtherPage };
-    std::string m_failed_uri;
-    RetrySchedule m_schedule;
-    RetryStatus m_status;
-    bool m_stopped_by_user { false };
+    LoadRecovery m_recovery;
+    RecoveryBarStrip m_bar;
+    // Our page has been asked for and not committed yet; it has committed and not finished.
+    bool m_our_page_coming { false };
+    bool m_our_page_committed { false };
+    // The answer committed last is to be looked at once its data is in.
+    bool m_answer_to_learn { false };
+    // The engine's words for the failure being noted.
+    std::string m_engine_error;
     // A navigation of ours is on its way (see on_script_dialog).
     bool m_own_navigation { false };
     guint m_retry_source { 0 };
+    guint m_slow_source { 0 };
     ServiceProbe m_probe;
-    // Only while a try is due.
     std::unique_ptr<NetworkWatch> m_network_watch;
     GCancellable* m_answer_check { nullptr };
     std::unique_ptr<SignalConnection> m_page_messages;
@@ -560,9 +477,9 @@ LoadFailureKind load_failure_kind_of(GError const* error)
     return LoadFailureKind::OtherNetworkFailure;
 }
 
-void recover_failed_loads(WebKitWebView* view)
+void recover_failed_loads(WebKitWebView* view, GtkBox* column)
 {
-    g_object_set_data_full(G_OBJECT(view), failed_loads_key, new FailedLoads(view),
+    g_object_set_data_full(G_OBJECT(view), failed_loads_key, new FailedLoads(view, column),
         [](gpointer loads) { delete static_cast<FailedLoads*>(loads); });
 }
 

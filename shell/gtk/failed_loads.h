@@ -5,19 +5,19 @@
 #include "shell/desktop/load_failure.h"
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 namespace orbelwick {
 
-// From now on, a main-frame load of `view` that fails is answered as plan_for_load_failure()
-// decides: the "can't reach" page is shown as alternate content for the failed URL (so the
+// From now on, the main-frame loads of `view` are told to a LoadRecovery, and what it decides
+// is done: the "can't reach" page is shown as alternate content for the failed URL (so the
 // view's URL, its origin and the app origin's assets stay as they are, and the page can call
-// nothing of the host's); a hosted application's page is then loaded again after the waits of
-// RetrySchedule, and at once when the system reports the network back. A retry opens the URL
-// that failed. Any other page that commits ends the retries. WebKit's own reload of the view
-// (webkit_web_view_reload) while the page is on show loads the failed URL again too, and so
-// does the page's Try-again link. The watch lasts as long as the view.
-void recover_failed_loads(WebKitWebView* view);
+// nothing of the host's); tries are requests off the view (ServiceProbe) until the page is
+// back; the bar of the program's own goes at the start of `column`, above the view. WebKit's
+// own reload of the view (webkit_web_view_reload) while the page is on show loads the failed
+// URL again. The watch lasts as long as the view.
+void recover_failed_loads(WebKitWebView* view, GtkBox* column);
 
 // How a WebKit load error reads in the engine-neutral kinds (GIO, TLS and resolver errors of
 // the network layer, WebKit's own network, policy, plug-in and download errors).

@@ -31,4 +31,20 @@ void fill_bar_background(HWND window, HDC dc, HBRUSH brush);
 // left when the window is mirrored.
 void draw_bar_text(HWND window, HDC dc, HFONT font, std::wstring const& text, RECT area, COLORREF colour);
 
+// Paints a bar's one line (its WM_PAINT): `text` in the bars' ink, from `start` logical pixels
+// after the bar's start to `end` before its end, at `dpi`.
+void paint_bar_line(HWND window, HFONT font, std::wstring const& text, int start, int end, UINT dpi);
+
+// A bar's row, in logical pixels: its height, the room at its ends, and its push button's size.
+struct BarShape {
+    int height;
+    int padding;
+    int button_width;
+    int button_height;
+};
+
+// Places `bar` along the top of `client` at `dpi`, its `button` at its end (on the left in a
+// mirrored bar), and returns the bar's height.
+int lay_out_bar(HWND bar, HWND button, RECT const& client, UINT dpi, BarShape shape);
+
 }

@@ -215,24 +215,15 @@ void SiteBarWindow::press_button()
     }
 }
 
-int SiteBarWindow::height() const { return m_bar ? to_physical(bar_height, dpi_for(m_setup.parent)) : 0; }
-
 int SiteBarWindow::lay_out(RECT const& client)
 {
     if (!m_bar || !IsWindowVisible(m_bar.get()))
         return 0;
-    UINT const dpi = dpi_for(m_setup.parent);
-    int const bar = height();
-    int const width = client.right - client.left;
-    SetWindowPos(m_bar.get(), HWND_TOP, client.left, client.top, width, bar, SWP_NOACTIVATE);
-    if (m_button) {
-        int const button = to_physical(button_width, dpi);
-        int const button_tall = to_physical(button_height, dpi);
-        // In a mirrored (Arabic) bar the same place is on the left.
-        SetWindowPos(m_button, nullptr, width - button - to_physical(bar_padding, dpi),
-            (bar - button_tall) / 2, button, button_tall, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    return bar;
+    return lay_out_bar(m_bar.get(), m_button, client, dpi_for(m_setup.parent),
+        { .height = bar_height,
+            .padding = bar_padding,
+            .button_width = button_width,
+            .button_height = button_height });
 }
 
 LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -241,18 +232,10 @@ LRESULT SiteBarWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_ERASEBKGND:
         fill_bar_background(window, reinterpret_cast<HDC>(wparam), m_background.get());
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint {};
-        HDC const dc = BeginPaint(window, &paint);
-        RECT text_area {};
-        GetClientRect(window, &text_area);
-        UINT const dpi = dpi_for(m_setup.parent);
-        text_area.left += to_physical(bar_padding, dpi);
-        text_area.right -= to_physical(button_width + 2 * bar_padding, dpi);
-        draw_bar_text(window, dc, m_font.get(), m_text, text_area, bar_text_colour);
-        EndPaint(window, &paint);
+    case WM_PAINT:
+        paint_bar_line(window, m_font.get(), m_text, bar_padding, button_width + 2 * bar_padding,
+            dpi_for(m_setup.parent));
         return 0;
-    }
     case WM_COMMAND:
         if (LOWORD(wparam) == button_id && HIWORD(wparam) == BN_CLICKED) {
             // From the message loop: closing the window takes this bar with it.

@@ -61,7 +61,6 @@ private:
     void committed();
     void show(std::optional<SiteBar> const& bar);
     void press_button();
-    int height() const;
     bool focus_left_page(int reason);
     static LRESULT CALLBACK button_keys(HWND button, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -2,14 +2,12 @@
 
 #include "content/app_origin.h"
 #include "shell/desktop/failure_pages.h"
-#include "shell/desktop/retry_after.h"
 #include "shell/desktop/site_origin.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace orbelwick::win32 {
@@ -112,7 +110,8 @@ NavigationEnding navigation_ending_of(WebErrorStatus status, std::optional<int> 
 }
 
 FailedLoads::FailedLoads()
-    : m_self(std::make_shared<FailedLoads*>(this))
+    : m_recovery(user_ui_language(), TryMethod::Navigation)
+    , m_self(std::make_shared<FailedLoads*>(this))
 {
 }
 
@@ -122,7 +121,7 @@ FailedLoads::~FailedLoads()
     m_self.reset();
 }
 
-void FailedLoads::attach(ComPtr<ICoreWebView2> webview)
+void FailedLoads::attach(ComPtr<ICoreWebView2> webview, HWND parent, std::function<void()> relayout)
 {
     detach();
     if (!webview)
@@ -151,12 +150,10 @@ void FailedLoads::attach(ComPtr<ICoreWebView2> webview)
         });
     if (SUCCEEDED(m_webview->add_WebMessageReceived(messages.get(), &token)))
         m_message_token = token;
-    // Runtimes without DownloadStarting have no navigation that becomes a download for the
-    // host to see: their aborted navigations wait in vain and then count as failures.
     m_service_answers.attach(
         m_webview,
         [this](std::wstring_view url) {
-            if (m_awaited_answer && requested_part(m_awaited_answer->url) == url)
+            if (m_awaited_answer && requested_part(*m_awaited_answer) == url)
                 return true;
             for (auto const& [id, address] : m_navigations) {
                 if (requested_part(address) == url)
@@ -165,6 +162,8 @@ void FailedLoads::attach(ComPtr<ICoreWebView2> webview)
             return false;
         },
         [this](std::wstring const& url) { service_answer_known(url); });
+    // Runtimes without DownloadStarting have no navigation that becomes a download for the
+    // host to see: their aborted navigations wait in vain and then count as failures.
     if ((m_webview4 = m_webview.query<ICoreWebView2_4>(iid_webview4))) {
         auto downloads = DownloadStartingHandler::make(iid_download_starting_handler,
             [self](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
@@ -174,6 +173,21 @@ void FailedLoads::attach(ComPtr<ICoreWebView2> webview)
         if (SUCCEEDED(m_webview4->add_DownloadStarting(downloads.get(), &token)))
             m_download_token = token;
     }
+    m_network_watch = std::make_unique<NetworkChangeWatch>([self] {
+        if (auto alive = self.lock())
+            (*alive)->carry_out((*alive)->m_recovery.network_back(std::chrono::system_clock::now()));
+    });
+    if (parent)
+        m_bar = std::make_unique<RecoveryBarWindow>(RecoveryBarWindow::Setup {
+            .parent = parent,
+            .relayout = std::move(relayout),
+            .pressed =
+                [self] {
+                    if (auto alive = self.lock())
+                        (*alive)->carry_out(
+                            (*alive)->m_recovery.bar_button_pressed(std::chrono::system_clock::now()));
+                },
+        });
 }
 
 void FailedLoads::detach()
@@ -195,22 +209,25 @@ void FailedLoads::detach()
     m_awaited_answer.reset();
     m_answer_wait.stop();
     m_service_answers.detach();
-    m_service_page = false;
-    stop_retrying();
+    m_retry_timer.stop();
+    m_slow_timer.stop();
+    m_network_watch.reset();
+    m_bar.reset();
     m_navigations.clear();
     m_download_before_end.reset();
-    m_failure_page = false;
-    m_failed_url.clear();
-    m_schedule.reset();
+    m_recovery = LoadRecovery(user_ui_language(), TryMethod::Navigation);
     m_webview4.reset();
     m_webview.reset();
 }
 
+int FailedLoads::lay_out(RECT const& client) { return m_bar ? m_bar->lay_out(client) : 0; }
+
 bool FailedLoads::reload()
 {
-    if (!m_webview || !m_failure_page)
+    std::optional<std::string> const url = m_recovery.reload_url();
+    if (!m_webview || !url)
         return false;
-    m_webview->Navigate(m_failed_url.c_str());
+    m_webview->Navigate(to_wide(*url).c_str());
     return true;
 }
 
@@ -227,16 +244,18 @@ HRESULT FailedLoads::on_navigation_starting(ICoreWebView2NavigationStartingEvent
     // The top-level document has one navigation at a time: a new one replaces any other.
     // A navigation cancelled here (by the program's own rules, which come first) goes nowhere
     // and is no load failure: its end is not looked at.
-    if (!cancelled) {
-        m_navigations.clear();
-        m_navigations[id] = uri.text();
-        // The failed one that waited for its download is no longer what the window shows next.
-        m_awaited_download.reset();
-        m_download_wait.stop();
-        m_awaited_answer.reset();
-        m_answer_wait.stop();
-        m_service_answers.forget();
-    }
+    if (cancelled)
+        return S_OK;
+    m_navigations.clear();
+    m_navigations[id] = uri.text();
+    // The failed one that waited for its download is no longer what the window shows next.
+    m_awaited_download.reset();
+    m_download_wait.stop();
+    m_awaited_answer.reset();
+    m_answer_wait.stop();
+    m_service_answers.forget();
+    std::string const address = to_utf8(uri.text());
+    carry_out(m_recovery.load_started(address, failed_page_of(address), std::chrono::system_clock::now()));
     return S_OK;
 }
 
@@ -252,6 +271,7 @@ HRESULT FailedLoads::on_navigation_completed(ICoreWebView2NavigationCompletedEve
     std::wstring const url = std::move(found->second);
     m_navigations.erase(found);
     std::string const address = to_utf8(url);
+    auto const now = std::chrono::system_clock::now();
 
     BOOL success = FALSE;
     int status = 0;
@@ -259,26 +279,34 @@ HRESULT FailedLoads::on_navigation_completed(ICoreWebView2NavigationCompletedEve
     args->get_WebErrorStatus(&status);
     WebErrorStatus const error = static_cast<WebErrorStatus>(status);
     std::optional<int> const http_status = http_status_of(args);
-    if (http_status && is_service_error(*http_status)
-        && failed_page_of(address) == FailedPage::HostedApplication) {
-        await_service_answer(url, *http_status);
+    if (success && !is_web_page(address)) {
+        // The page shown from a string (the program's own pages are web pages on Windows).
+        if (m_recovery.our_page_wanted()) {
+            // The "can't reach" page is on show: its buttons work from now on.
+            run_in_page(failure_page_buttons_script(post_to_host));
+            carry_out(m_recovery.our_page_shown(now));
+        }
         return S_OK;
     }
-    LoadFailureKind const kind
-        = success ? LoadFailureKind::ServerAnswered : load_failure_kind_of(error, http_status);
     // Documented order: the download starts after the navigation ends; should a runtime start
     // it first, it still counts.
     DownloadOfTheAddress const download = std::exchange(m_download_before_end, std::nullopt) == id
         ? DownloadOfTheAddress::Started
         : DownloadOfTheAddress::NotYet;
+    LoadFailureKind const kind
+        = success ? LoadFailureKind::ServerAnswered : load_failure_kind_of(error, http_status);
     if (kind == LoadFailureKind::ServerAnswered) {
-        // A page of a server is on show now (the page shown from a string is none).
-        if (is_web_page(address)) {
-            forget_failure();
-        } else if (m_failure_page && success) {
-            // The "can't reach" page is on show: its buttons work from now on.
-            run_in_page(failure_page_buttons_script(post_to_host));
+        RecoveryCommands commands
+            = m_recovery.page_answered(address, failed_page_of(address), http_status.value_or(0), now);
+        if (commands.learn_answer) {
+            m_awaited_answer = url;
+            std::optional<ServiceErrorAnswer> const answer = m_service_answers.answer_to(url);
+            if (m_service_answers.attached() && !(answer && answer->body))
+                m_answer_wait.start(service_answer_wait, [this] { take_service_error(); });
         }
+        carry_out(std::move(commands));
+        if (m_awaited_answer && !m_answer_wait.pending())
+            take_service_error();
         return S_OK;
     }
     switch (judge_failed_navigation(
@@ -322,10 +350,13 @@ HRESULT FailedLoads::on_download_starting(ICoreWebView2DownloadStartingEventArgs
     if (judge_failed_navigation(awaited.kind, NavigationEnding::AbortedWithoutAnswer, CancelledByUs::No,
             DownloadOfTheAddress::Started)
         == FailedNavigationVerdict::NotALoadFailure) {
-        // A try from our page that the server answered with a file: it answers again, so no
-        // more tries (the page stays until the user goes elsewhere).
-        if (m_failure_page && requested_part(awaited.url) == requested_part(m_failed_url))
-            forget_failure();
+        // A try from our page that the server answered with a file: it answers again (the page
+        // stays until the user goes elsewhere).
+        std::string const address = to_utf8(awaited.url);
+        if (m_recovery.our_page_wanted()
+            && requested_part(awaited.url) == requested_part(to_wide(m_recovery.failed_url())))
+            carry_out(m_recovery.page_answered(
+                address, failed_page_of(address), 0, std::chrono::system_clock::now()));
     }
     return S_OK;
 }
@@ -343,36 +374,16 @@ void FailedLoads::download_wait_passed()
 
 void FailedLoads::take_failure(LoadFailureKind kind, std::wstring const& url)
 {
-    FailedPage const page = failed_page_of(to_utf8(url));
-    LoadFailurePlan const plan = plan_for_load_failure(kind, page, current_network_state());
-    switch (plan.page) {
-    case FailurePage::EngineOwn:
-        return;
-    case FailurePage::Certificate:
-        // The certificate page takes over (webview2_certificate_errors.h); only the user's
-        // Try again verifies the certificate anew.
-        forget_failure();
-        return;
-    case FailurePage::Unreachable:
-        show_failure_page(plan, page, url);
-        return;
-    }
-}
-
-void FailedLoads::await_service_answer(std::wstring const& url, int http_status)
-{
-    m_awaited_answer = AwaitedAnswer { .url = url, .http_status = http_status };
-    std::optional<ServiceErrorAnswer> const answer = m_service_answers.answer_to(url);
-    if (!m_service_answers.attached() || (answer && answer->body)) {
-        take_service_error();
-        return;
-    }
-    m_answer_wait.start(service_answer_wait, [this] { take_service_error(); });
+    std::string const address = to_utf8(url);
+    // A certificate page (show_certificate_page) is CertificateErrors' (webview2_certificate_errors.h);
+    // only the user's Try again there verifies the certificate anew.
+    carry_out(m_recovery.load_failed(
+        address, failed_page_of(address), kind, current_network_state(), std::chrono::system_clock::now()));
 }
 
 void FailedLoads::service_answer_known(std::wstring const& url)
 {
-    if (m_awaited_answer && requested_part(m_awaited_answer->url) == url)
+    if (m_awaited_answer && requested_part(*m_awaited_answer) == url)
         take_service_error();
 }
 
@@ -381,67 +392,18 @@ void FailedLoads::take_service_error()
     if (!m_awaited_answer)
         return;
     m_answer_wait.stop();
-    AwaitedAnswer const awaited = *std::exchange(m_awaited_answer, std::nullopt);
-    std::optional<ServiceErrorAnswer> const answer = m_service_answers.answer_to(awaited.url);
+    std::wstring const url = *std::exchange(m_awaited_answer, std::nullopt);
+    std::optional<ServiceErrorAnswer> const answer = m_service_answers.answer_to(url);
     // Without word of the body (a runtime that does not tell, or not in time), whatever the
     // runtime shows for the answer stays and is tried again.
     AnswerBody const body = answer && answer->body ? *answer->body : AnswerBody::NotEmpty;
-    std::optional<std::chrono::seconds> const asked = answer && answer->retry_after
-        ? retry_after_wait(*answer->retry_after, std::chrono::system_clock::now())
-        : std::nullopt;
-    FailedPage const page = FailedPage::HostedApplication;
-    LoadFailurePlan const plan = plan_for_load_failure(
-        load_failure_kind_of_answer(awaited.http_status, body), page, current_network_state());
-    if (plan.page == FailurePage::Unreachable) {
-        show_failure_page(plan, page, awaited.url, asked);
-        return;
-    }
-    if (plan.retry == AutomaticRetry::No) {
-        forget_failure();
-        return;
-    }
-    // The site's page stays on show; its address is opened again when the wait has passed.
-    stop_retrying();
-    m_failure_page = false;
-    m_service_page = true;
-    m_failed_url = awaited.url;
-    m_retry_timer.start(m_schedule.next_wait(asked), [this] { retry(); });
-    m_network_watch = std::make_unique<NetworkChangeWatch>([this] { network_back(); });
-}
-
-void FailedLoads::show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url,
-    std::optional<std::chrono::seconds> server_asked)
-{
-    stop_retrying();
-    m_failure_page = true;
-    m_service_page = false;
-    m_failed_url = url;
-    switch (plan.retry) {
-    case AutomaticRetry::Yes: {
-        std::chrono::seconds const wait = m_schedule.next_wait(server_asked);
-        m_status = { m_stopped_by_user ? RetryStatus::State::Stopped : RetryStatus::State::Waiting, wait };
-        if (!m_stopped_by_user)
-            m_retry_timer.start(wait, [this] { retry(); });
-        m_network_watch = std::make_unique<NetworkChangeWatch>([this] { network_back(); });
-        break;
-    }
-    case AutomaticRetry::No:
-        m_schedule.reset();
-        break;
-    }
-    std::wstring const html = to_wide(
-        unreachable_page_html(plan.reason, page, plan.retry, to_utf8(url), user_ui_language(), m_status));
-    // Shown once the runtime has finished with the failed navigation, not from inside its event.
-    std::weak_ptr<FailedLoads*> self = m_self;
-    post_task([self, html] {
-        if (auto alive = self.lock(); alive && (*alive)->m_webview && (*alive)->m_failure_page)
-            (*alive)->m_webview->NavigateToString(html.c_str());
-    });
+    carry_out(m_recovery.answer_learned(body, answer ? answer->retry_after : std::nullopt,
+        current_network_state(), std::chrono::system_clock::now()));
 }
 
 HRESULT FailedLoads::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args)
 {
-    if (!args || !m_failure_page || !m_navigations.empty())
+    if (!args || !m_recovery.our_page_wanted() || !m_navigations.empty())
         return S_OK;
     // Only the page shown from a string: a server's page never speaks for these buttons.
     TaskMemString source;
@@ -449,25 +411,8 @@ HRESULT FailedLoads::on_web_message(ICoreWebView2WebMessageReceivedEventArgs* ar
     if (FAILED(args->get_Source(source.put())) || is_web_page(to_utf8(source.text()))
         || FAILED(args->TryGetWebMessageAsString(message.put())))
         return S_OK;
-    std::optional<FailurePageRequest> const request = failure_page_request_of(to_utf8(message.text()));
-    if (!request)
-        return S_OK;
-    switch (*request) {
-    case FailurePageRequest::TryAgain:
-        m_retry_timer.stop();
-        m_webview->Navigate(m_failed_url.c_str());
-        break;
-    case FailurePageRequest::ToggleAutomaticRetries:
-        m_stopped_by_user = !m_stopped_by_user;
-        if (m_stopped_by_user) {
-            m_retry_timer.stop();
-            m_status = { RetryStatus::State::Stopped, m_status.wait };
-            run_in_page(retry_status_script(m_status, user_ui_language()));
-        } else {
-            retry();
-        }
-        break;
-    }
+    if (std::optional<FailurePageRequest> const request = failure_page_request_of(to_utf8(message.text())))
+        carry_out(m_recovery.page_request(*request, std::chrono::system_clock::now()));
     return S_OK;
 }
 
@@ -479,42 +424,43 @@ void FailedLoads::run_in_page(std::string const& script)
         m_webview->ExecuteScript(to_wide(script).c_str(), done.get());
 }
 
-void FailedLoads::forget_failure()
+void FailedLoads::timer_fired(RecoveryTimer timer)
 {
-    m_failure_page = false;
-    m_service_page = false;
-    m_stopped_by_user = false;
-    m_failed_url.clear();
-    m_schedule.reset();
-    stop_retrying();
+    carry_out(m_recovery.timer_fired(timer, !m_navigations.empty(), std::chrono::system_clock::now()));
 }
 
-void FailedLoads::retry()
+void FailedLoads::carry_out(RecoveryCommands commands)
 {
-    if (!m_webview || (!m_failure_page && !m_service_page))
+    if (!m_webview)
         return;
-    if (!m_navigations.empty()) {
-        // A navigation is on its way (the page itself, the Try-again link, a reload): its end
-        // decides. Should it end without either, the next try still comes.
-        m_retry_timer.start(retry_wait(std::max(m_schedule.failed_tries(), 1U)), [this] { retry(); });
-        return;
+    if (commands.stop_retry_timer)
+        m_retry_timer.stop();
+    if (commands.start_retry_timer)
+        m_retry_timer.start(*commands.start_retry_timer, [this] { timer_fired(RecoveryTimer::NextTry); });
+    if (commands.stop_slow_timer)
+        m_slow_timer.stop();
+    if (commands.start_slow_timer)
+        m_slow_timer.start(*commands.start_slow_timer, [this] { timer_fired(RecoveryTimer::SlowService); });
+    if (m_bar && commands.hide_bar)
+        m_bar->hide();
+    if (m_bar && commands.show_bar)
+        m_bar->show(*commands.show_bar);
+    if (!commands.page_script.empty())
+        run_in_page(commands.page_script);
+    if (!commands.show_page.empty()) {
+        // Shown once the runtime has finished with the failed navigation, not from inside its
+        // event, and only while no later page of ours has taken its place.
+        std::wstring html = to_wide(commands.show_page);
+        unsigned const page = ++m_pages_asked;
+        std::weak_ptr<FailedLoads*> self = m_self;
+        post_task([self, page, html = std::move(html)] {
+            if (auto alive = self.lock(); alive && (*alive)->m_webview && (*alive)->m_pages_asked == page
+                && (*alive)->m_recovery.our_page_wanted())
+                (*alive)->m_webview->NavigateToString(html.c_str());
+        });
     }
-    m_retry_timer.stop();
-    m_webview->Navigate(m_failed_url.c_str());
-}
-
-void FailedLoads::network_back()
-{
-    if ((!m_failure_page && !m_service_page) || (m_failure_page && m_stopped_by_user))
-        return;
-    m_schedule.reset();
-    retry();
-}
-
-void FailedLoads::stop_retrying()
-{
-    m_retry_timer.stop();
-    m_network_watch.reset();
+    if (!commands.navigate.empty())
+        m_webview->Navigate(to_wide(commands.navigate).c_str());
 }
 
 }

@@ -1,19 +1,21 @@
 // A WebView2 web view's top-level navigations that fail to reach their server: the program's
 // own "can't reach" page in place of the runtime's error page, and for the hosted
-// application's pages, coming back by itself. The core decides (plan_for_load_failure(),
-// RetrySchedule); this file reads the runtime's events for it.
+// application's pages, coming back by itself. The core decides (LoadRecovery); this file reads
+// the runtime's events for it and carries out its commands.
 #pragma once
 
 #include "shell/desktop/failure_pages.h"
 #include "shell/desktop/load_failure.h"
+#include "shell/desktop/load_recovery.h"
 #include "shell/desktop/navigation_download.h"
-#include "shell/desktop/retry_schedule.h"
 #include "shell/win32/network_change_watch.h"
+#include "shell/win32/recovery_bar_window.h"
 #include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/webview2_service_answers.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,20 +41,21 @@ public:
     FailedLoads(FailedLoads const&) = delete;
     FailedLoads& operator=(FailedLoads const&) = delete;
 
-    // From now on, a failed top-level navigation of `webview` is answered as
-    // plan_for_load_failure() decides: the "can't reach" page is shown with NavigateToString (so
-    // the app origin and its assets stay as they are, and the page is a remote caller that can
-    // call nothing of the host's); a hosted application's page is then opened again after the
-    // waits of RetrySchedule, and at once when Windows reports the network back. A retry opens
-    // the URL that failed. Any other web page that arrives ends the retries. Certificate
-    // failures are left to CertificateErrors. A navigation aborted without an answer first
-    // waits (download_start_wait, on the message loop) for a DownloadStarting of its address:
-    // when that comes, the page that was there stays and nothing is tried again. A hosted
-    // page answered with 502, 503 or 504 gets the "can't reach" page when no page came with
-    // the answer; with one, that page stays and the address is opened again on the same
-    // schedule (or after the server's Retry-After) until another answer replaces it.
-    void attach(ComPtr<webview2::ICoreWebView2> webview);
+    // From now on, the top-level navigations of `webview` are told to a LoadRecovery and
+    // what it decides is done: the "can't reach" page is shown with NavigateToString (so the
+    // app origin and its assets stay as they are, and the page is a remote caller that can
+    // call nothing of the host's); a try opens the failed URL again in the view; the bar of
+    // the program's own is a child window of `parent` above the view (`relayout` lays the
+    // window out again when it comes or goes). Certificate failures are left to
+    // CertificateErrors. A navigation aborted without an answer first waits
+    // (download_start_wait, on the message loop) for a DownloadStarting of its address: when
+    // that comes, the page that was there stays and nothing is tried again. A hosted page's
+    // answer that the core asks about waits (service_answer_wait) for what came with it.
+    void attach(ComPtr<webview2::ICoreWebView2> webview, HWND parent, std::function<void()> relayout);
     void detach();
+
+    // Places the bar along the top of `client` and returns its height (0 while it is hidden).
+    int lay_out(RECT const& client);
 
     // A reload the user asked for (a key or a menu): while the "can't reach" page is on show,
     // opens the failed URL again and returns true; otherwise returns false and the caller
@@ -66,23 +69,15 @@ private:
     HRESULT on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
     void run_in_page(std::string const& script);
     HRESULT on_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args);
-    // The failed navigation of `url` is a failure to reach its server, to be answered as the
-    // core plans for `kind`.
+    // The failed navigation of `url` is a failure to reach its server, of `kind`.
     void take_failure(LoadFailureKind kind, std::wstring const& url);
     // The failed navigation waits for a download of its address no longer.
     void download_wait_passed();
-    void show_failure_page(LoadFailurePlan const& plan, FailedPage page, std::wstring const& url,
-        std::optional<std::chrono::seconds> server_asked = std::nullopt);
-    // The hosted page `url` was answered with the service error `http_status`: decided once
-    // what came with it is known (or the wait for it has passed).
-    void await_service_answer(std::wstring const& url, int http_status);
+    // What came with the answer the core asked about is known (or the wait for it has passed).
     void service_answer_known(std::wstring const& url);
     void take_service_error();
-    // Another page took the failure page's place: no more retries.
-    void forget_failure();
-    void retry();
-    void network_back();
-    void stop_retrying();
+    void carry_out(RecoveryCommands commands);
+    void timer_fired(RecoveryTimer timer);
 
     ComPtr<webview2::ICoreWebView2> m_webview;
     ComPtr<webview2::ICoreWebView2_4> m_webview4;
@@ -102,25 +97,17 @@ private:
     // The navigation whose address began downloading before the navigation ended.
     std::optional<UINT64> m_download_before_end;
     UiTimer m_download_wait;
-    // Whether the "can't reach" page is on show (or on its way), for `m_failed_url`.
-    bool m_failure_page { false };
-    // Whether the site's own page for a service error is on show, for `m_failed_url`.
-    bool m_service_page { false };
     ServiceErrorAnswers m_service_answers;
-    // A hosted page's service error answer, while what came with it is awaited.
-    struct AwaitedAnswer {
-        std::wstring url;
-        int http_status;
-    };
-    std::optional<AwaitedAnswer> m_awaited_answer;
+    // The answer the core asked about, while what came with it is awaited.
+    std::optional<std::wstring> m_awaited_answer;
     UiTimer m_answer_wait;
-    std::wstring m_failed_url;
-    RetrySchedule m_schedule;
-    RetryStatus m_status;
-    bool m_stopped_by_user { false };
+    LoadRecovery m_recovery;
     UiTimer m_retry_timer;
-    // Only while a retry is due.
+    UiTimer m_slow_timer;
     std::unique_ptr<NetworkChangeWatch> m_network_watch;
+    std::unique_ptr<RecoveryBarWindow> m_bar;
+    // How many pages of ours were asked for: only the last one is shown.
+    unsigned m_pages_asked { 0 };
     std::shared_ptr<FailedLoads*> m_self;
 };
 

@@ -450,7 +450,10 @@ void WebView2Host::attach_handlers()
             return alive && (*alive)->m_download_notice
                 && (*alive)->m_download_notice->take_page_key(virtual_key, repeated);
         });
-    m_failed_loads.attach(webview);
+    m_failed_loads.attach(webview, m_parent, [self] {
+        if (auto alive = self.lock())
+            (*alive)->resize();
+    });
     m_process_failures.attach(webview);
 }
 
@@ -544,6 +547,7 @@ void WebView2Host::resize()
         return;
     RECT bounds {};
     GetClientRect(m_parent, &bounds);
+    bounds.top += m_failed_loads.lay_out(bounds);
     if (m_site_bar)
         bounds.top += m_site_bar->lay_out(bounds);
     if (m_download_notice)

@@ -1,5 +1,6 @@
 #include "shell/win32/webview2_service_answers.h"
 
+#include "shell/desktop/load_recovery.h"
 #include "shell/win32/wide_text.h"
 
 #include <utility>
@@ -88,7 +89,8 @@ HRESULT ServiceErrorAnswers::on_response(ICoreWebView2WebResourceResponseReceive
     int status = 0;
     if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))
         || FAILED(args->get_Response(response.put())) || !response
-        || FAILED(response->get_StatusCode(&status)) || !is_service_error(status))
+        || FAILED(response->get_StatusCode(&status))
+        || !answer_is_looked_at(status, FailedPage::HostedApplication))
         return S_OK;
     std::wstring const url(requested_part(uri.text()));
     if (!m_watched || !m_watched(url))

@@ -8,18 +8,25 @@ the machine's, and no other test's server shares its ports.
 - With nothing listening, the window shows the dark "can't reach" page (the title, the
   Try-again button) within 5 s of the failure, and it fits an 800 x 600 window.
 - Once the server listens again, the window reaches /login by itself, without a click.
-- A click on the button tries again at once, long before the next automatic try.
+- With the automatic tries stopped, a click on Try again tries again at once.
 - A failure while the system reports no network is "no connection"; when the system reports
   the network back, the window tries again at once.
+  (How the waits grow, and what each event does to them, is the core's, proven with a clock of
+  its own by the unit tests; no run here waits for a later step of the schedule.)
 - A server that does not speak TLS is "the secure connection failed"; a certificate that does
   not verify gets the certificate page, in the same look, and is neither accepted nor retried.
 - A 503 with an empty body gets the page ("not answering") and comes back by itself once the
-  server answers 200; a 503 with a page of its own and Retry-After: 2 is shown as sent and
-  replaced by the page within 10 s of the server answering again; a 500 is shown as sent and
-  not tried again.
-- Tries in the background: with the server down for 20 s, the page's document is loaded once,
-  its status line changes with each failed try, and the focus stays on the button the test
-  moved it to (Enter there then stops the automatic tries, and starts them again).
+  server answers 200; a 503 with a page of its own and Retry-After: 2 is shown as sent, under a
+  bar of ours (saying when the next try comes), and replaced by the page, the bar gone, within
+  10 s of the server answering again; a 500 is shown as sent and not tried again.
+- A service that holds /login: after 10 s a bar of ours says the service is taking longer than
+  usual; its Try again asks again, and the bar goes once the page answers.
+- Tries in the background: the page's document is loaded once, its status line changes with a
+  failed try, and the focus stays on the button the test moved it to (Enter there then stops
+  the automatic tries, and starts them again).
+- Heard: through AT-SPI, in English and in Arabic, the status line's change raises a children
+  change of the status region, and Enter on Stop renames the button "Start automatic retries"
+  (in the user's language).
 - A reload (F5) of a page with unsaved text while the server is down, answered "Leave", shows
   the page with no second leave prompt and comes back by itself.
 - Under GTK's HighContrast theme the page looks different: black, white and no accent.
@@ -244,8 +251,7 @@ def shown_then_back_by_itself(program, display, home, port, certificates, artifa
         check(look is not None, f"the can't-reach page was not shown within 5 s of the failure (see {shot})")
         check(look.content_fits(margin=8), f"the page does not fit an 800 x 600 window: {look} (see {shot})")
 
-        # The server comes back while the program waits 8 s for its next try.
-        check(running.wait_for_output("stdout", "next try in 8 s", 60), "the waits between tries do not grow")
+        # The server comes back while the program waits for its next try.
         with harness.TestServer(port, certificates, {"/login": ("text/html; charset=utf-8", LOGIN_PAGE)}) as server:
             seen = server.wait_for_report("seen", 60)
             check(seen is not None, "the window did not come back to /login by itself")
@@ -255,23 +261,33 @@ def shown_then_back_by_itself(program, display, home, port, certificates, artifa
 
 
 def try_again_clicked(program, display, home, port, certificates, artifacts):
+    login = f"https://localhost:{port}/login"
     with start(program, display, home) as running:
         window, geometry = open_window(display)
-        # The fourth failure: the next automatic try is 16 s away.
-        check(running.wait_for_output("stdout", "next try in 16 s", 120), "no fourth automatic try")
+        check(running.wait_for_output("stdout", "can't-reach page on show", 90), "the page was not committed")
         shot = Path(artifacts) / "e2e-unreachable-before-click.png"
         look = failure_page_within(display, geometry, shot, 5)
         check(look is not None, f"the can't-reach page is not on show (see {shot})")
+        # Nothing tries by itself any more: the only try is the click's.
+        stop_automatic_tries(display, window, running, login)
         with harness.TestServer(port, certificates, {"/login": ("text/html; charset=utf-8", LOGIN_PAGE)}) as server:
             x, y = look.button_centre()
             click(display, x, y)
-            # Well within the 16 s that the automatic try would take.
-            check(server.wait_for(asked_for_login, 8),
-                  "the click on the button did not try again at once")
+            check(server.wait_for(asked_for_login, 8), "the click on the button did not try again at once")
             check(server.wait_for_report("seen", 60) is not None, "the login page did not load after the click")
-            check("trying https://" not in running.output("stdout").split("next try in 16 s")[-1],
-                  "an automatic try came before the click's")
+            after_stop = running.output("stdout").split(f"automatic retries of {login} stopped")[-1]
+            check("the user asked to try" in after_stop and "trying https://" not in after_stop,
+                  f"the try was not the click's: {after_stop}")
             close(display, window, running)
+
+
+def stop_automatic_tries(display, window, running, login):
+    """Tab from Try again (which has the focus) to the stop/start button, and Enter there."""
+    xdotool(display, "windowfocus", "--sync", str(window))
+    xdotool(display, "key", "--clearmodifiers", "Tab")
+    xdotool(display, "key", "--clearmodifiers", "Return")
+    check(running.wait_for_output("stdout", f"automatic retries of {login} stopped", 10),
+          f"Enter on the stop button did not stop the tries: {running.output('stdout')[-2000:]}")
 
 
 def network_comes_back(program, display, home, port, certificates, artifacts):
@@ -286,13 +302,9 @@ def network_comes_back(program, display, home, port, certificates, artifacts):
             shot = Path(artifacts) / "e2e-unreachable-no-connection.png"
             check(failure_page_within(display, geometry, shot, 5) is not None,
                   f"the can't-reach page was not shown without a network (see {shot})")
-            check(running.wait_for_output("stdout", "next try in 16 s", 120), "no fourth automatic try")
-            with harness.TestServer(port, certificates,
-                                    {"/login": ("text/html; charset=utf-8", LOGIN_PAGE)}) as server:
-                set_network(True)
-                # Well within the 16 s that the automatic try would take.
-                check(server.wait_for(asked_for_login, 8), "the network coming back did not bring a try at once")
-                check(running.wait_for_output("stdout", "the network is back", 5), "no try for the network")
+            set_network(True)
+            check(running.wait_for_output("stdout", "the network is back: trying", 10), "no try for the network")
+            with harness.TestServer(port, certificates, {"/login": ("text/html; charset=utf-8", LOGIN_PAGE)}) as server:
                 check(server.wait_for_report("seen", 60) is not None, "the login page did not load")
                 close(display, window, running)
     finally:
@@ -415,10 +427,54 @@ def service_error_page_replaced(program, display, home, port, certificates, arti
         shot = Path(artifacts) / "e2e-http-503-page.png"
         x11.screenshot(display, shot)
         check(not Look(shot, geometry).shows_failure_page(), f"the 503 page was replaced by ours (see {shot})")
+        check(bar_on_show(shot, geometry), f"no bar of ours over the site's 503 page (see {shot})")
         server.pages["/login"] = ("text/html; charset=utf-8", LOGIN_PAGE)
         server.extra_headers.pop("/login")
         check(server.wait_for_report("seen", 10) is not None,
               "the 503 page was not replaced within 10 s of the server answering again")
+        back = Path(artifacts) / "e2e-http-503-back.png"
+        time.sleep(0.5)
+        x11.screenshot(display, back)
+        check(not bar_on_show(back, geometry), f"the bar stayed over the page that came back (see {back})")
+        close(display, window, running)
+
+
+BAR = (0xF1, 0xF5, 0xF9)
+
+
+def bar_on_show(shot, geometry):
+    """Whether the window's top rows are the bar's pale slate (the pages here are white or dark)."""
+    width, _, rgb = x11.pixels(shot)
+    x0, y0, w, _ = geometry
+    row = (y0 + 3) * width * 3
+    pixels = [tuple(rgb[row + x * 3: row + x * 3 + 3]) for x in range(x0, x0 + w, 4)]
+    return sum(harness.color_close(p, BAR, tolerance=6) for p in pixels) > len(pixels) // 2
+
+
+def slow_service_said(program, display, home, port, certificates, artifacts):
+    login = f"https://localhost:{port}/login"
+    pages = {"/login": ("text/html; charset=utf-8", LOGIN_PAGE)}
+    with harness.TestServer(port, certificates, pages) as server, start(program, display, home) as running:
+        server.hold("/login")
+        window, geometry = open_window(display)
+        check(server.wait_for(asked_for_login, 60), "the window did not ask for /login")
+        check(running.wait_for_output("stdout", "the service is slow", 20),
+              f"nothing said the service is slow: {running.output('stdout')[-2000:]}")
+        shot = Path(artifacts) / "e2e-slow-service.png"
+        time.sleep(0.5)
+        x11.screenshot(display, shot)
+        check(bar_on_show(shot, geometry), f"no bar of ours while the service is slow (see {shot})")
+        # The bar's button sits at its end.
+        click(display, geometry[0] + geometry[2] - 45, geometry[1] + 18)
+        check(running.wait_for_output("stdout", f"the user asked to load {login} again", 10),
+              f"the bar's Try again did nothing: {running.output('stdout')[-2000:]}")
+        check(server.wait_for(lambda requests, _: logins(server) >= 2, 10), "Try again did not ask again")
+        server.release("/login")
+        check(server.wait_for_report("seen", 30) is not None, "the login page did not load once released")
+        back = Path(artifacts) / "e2e-slow-service-back.png"
+        time.sleep(0.5)
+        x11.screenshot(display, back)
+        check(not bar_on_show(back, geometry), f"the bar stayed over the page that answered (see {back})")
         close(display, window, running)
 
 
@@ -511,18 +567,17 @@ def background_tries_keep_the_page(program, display, home, port, certificates, a
         xdotool(display, "key", "--clearmodifiers", "Tab")
         started = time.monotonic()
         first = status_region(shot, geometry, look)
-        check(running.wait_for_output("stdout", "next try in 8 s", 30), "no background tries")
+        check(running.wait_for_output("stdout", "next try in 4 s", 30), "no background tries")
         changed = False
-        while time.monotonic() < started + 20:
-            time.sleep(1)
-            later = Path(artifacts) / "e2e-unreachable-background-2.png"
+        later = Path(artifacts) / "e2e-unreachable-background-2.png"
+        while not changed and time.monotonic() < started + 10:
+            time.sleep(0.5)
             x11.screenshot(display, later)
-            changed = changed or status_region(later, geometry, look) != first
+            changed = status_region(later, geometry, look) != first
         log = running.output("stdout")
-        check(changed, f"the status line did not change in 20 s (see {shot} and {later})")
+        check(changed, f"the status line did not change in 10 s (see {shot} and {later})")
         loads = log.count("can't-reach page on show")
         check(loads == 1, f"the page's document was loaded {loads} times")
-        check(log.count("still no answer from") >= 2, f"fewer than two tries failed in the background: {log}")
         # Enter where the test left the focus: the stop/start button, not Try again.
         xdotool(display, "key", "--clearmodifiers", "Return")
         check(running.wait_for_output("stdout", f"automatic retries of {login} stopped", 10),
@@ -573,6 +628,67 @@ def other_site_not_retried(program, display, home, port, certificates, artifacts
         close(display, window, running)
 
 
+# The page's words that a screen reader must be told of, in each language.
+HEARD = {
+    "C.UTF-8": "Start automatic retries",
+    "ar_EG.UTF-8": "استئناف إعادة المحاولة التلقائية",
+}
+
+
+def status_and_button_heard(program, display, home, port, certificates, artifacts):
+    from accessibility_bus import AccessibilityBus
+    saved = {name: os.environ.get(name) for name in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY")}
+    login = f"https://localhost:{port}/login"
+    try:
+        with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-a11y-") as work, \
+                AccessibilityBus(work, display) as bus:
+            Atspi = bus.Atspi
+            for event_type in ("object:children-changed",):
+                bus._listener.register(event_type)
+
+            def in_status(source):
+                return any(node.get_role() == Atspi.Role.STATUS_BAR for node in [source, *bus.ancestors(source)])
+
+            for language, start_label in HEARD.items():
+                with start(program, display, home, bus.program_env({"LANG": language})) as running:
+                    window, _ = open_window(display)
+                    check(running.wait_for_output("stdout", "can't-reach page on show", 90),
+                          "the page was not committed")
+                    # A screen reader reads the page as it comes; the engine tells of changes only
+                    # under what has been read.
+                    app = bus.application(running.process.pid)
+                    check(app is not None, "the program is not on the accessibility bus")
+                    nodes = bus.descendants(app)
+                    check(any(node.get_role() == Atspi.Role.STATUS_BAR for node in nodes), "no status line")
+                    mark = len(bus.events)
+                    check(running.wait_for_output("stdout", "still no answer from", 10), "no background try")
+                    heard = bus.wait_for_event(lambda kind, source, _: kind.startswith("object:children-changed")
+                                               and in_status(source), 5, mark)
+                    check(heard is not None, f"{language}: the status line changed unheard: "
+                          f"{[(k, bus.describe(s)) for k, s, *_ in bus.events[mark:]][:40]}")
+                    # Tab to the stop button, then Enter: the button in its place, renamed, has
+                    # the focus, and its focus event names it anew.
+                    xdotool(display, "windowfocus", "--sync", str(window))
+                    xdotool(display, "key", "--clearmodifiers", "Tab")
+                    bus.pump(1)
+                    mark = len(bus.events)
+                    xdotool(display, "key", "--clearmodifiers", "Return")
+                    check(running.wait_for_output("stdout", f"automatic retries of {login} stopped", 10),
+                          "Enter on the stop button did not stop the tries")
+                    renamed = bus.wait_for_event(
+                        lambda kind, source, detail: kind == "object:state-changed:focused" and detail == 1
+                        and source.get_role() == Atspi.Role.PUSH_BUTTON and source.get_name() == start_label, 5, mark)
+                    check(renamed is not None, f"{language}: the stopped state was not heard on the button: "
+                          f"{[(k, bus.describe(s), d) for k, s, d, _ in bus.events[mark:]][:60]}")
+                    close(display, window, running)
+    finally:
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
+
 def readable_at_double_scale(program, home, artifacts):
     with x11.Xvfb(2000, 1500) as xvfb, start(program, xvfb.display, home, {"GDK_SCALE": "2"}) as running:
         window, geometry = open_window(xvfb.display, size=(1600, 1200))
@@ -594,7 +710,8 @@ def main():
             for scenario in (shown_then_back_by_itself, try_again_clicked, network_comes_back,
                              secure_connection_failed, certificate_not_accepted, other_http_error_shown_as_sent,
                              empty_service_error_recovers, service_error_page_replaced, reload_and_leave_while_down,
-                             background_tries_keep_the_page, high_contrast_differs, other_site_not_retried):
+                             slow_service_said, background_tries_keep_the_page, high_contrast_differs,
+                             other_site_not_retried, status_and_button_heard):
                 if ONLY and scenario.__name__ not in ONLY:
                     continue
                 print(f"{scenario.__name__} ...", flush=True)

@@ -588,14 +588,15 @@ class NavigationGuard(unittest.TestCase):
 
 
 class FailedLoads(unittest.TestCase):
-    """A failed load of the hosted application shows the program's own page and comes back by
-    itself on the growing schedule; another site's failure shows the page without retries; an
-    HTTP error answer is the site's own."""
+    """A failed load of the hosted application shows the program's own page, which says
+    "Trying again now…" before it tries, and comes back by itself; another site's failure shows
+    the page without retries; an HTTP error answer is the site's own. (The schedule's waits and
+    what each event does to them are the core's, unit-tested with a clock of their own.)"""
 
     @classmethod
     def setUpClass(cls):
         steps = [
-            f"network {HOSTED}/login fail:12 fail:13 http:200",
+            f"network {HOSTED}/login fail:13 http:200",
             f"location {HOSTED}/login",
             "wait go-recovered",
             f"network {ELSEWHERE} fail:13",
@@ -618,11 +619,10 @@ class FailedLoads(unittest.TestCase):
         the page is back."""
         def tries():
             return [v for n, v in read_record(folder) if n == "navigate" and v == f"{HOSTED}/login"]
-        wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/login failed:12 scripts=1"), 120)
+        wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/login failed:13 scripts=1"), 120)
         cls.times["failed"] = time.monotonic()
-        for count in (1, 2):
-            wait_for(lambda: len(tries()) >= count, 60, interval=0.05)
-            cls.times[count] = time.monotonic()
+        wait_for(lambda: len(tries()) >= 1, 60, interval=0.05)
+        cls.times[1] = time.monotonic()
         wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/login 200 scripts=1"), 60)
         (folder / "go-recovered").write_text("")
 
@@ -636,17 +636,16 @@ class FailedLoads(unittest.TestCase):
         self.assertEqual(self.status, 0, self.stderr)
         self.assertEqual(self.stderr, b"")
 
-    def test_the_hosted_page_is_tried_again_by_itself_after_growing_waits(self):
-        self.assertEqual(self.values("navigate")[:3], [APP_PAGE, f"{HOSTED}/login", f"{HOSTED}/login"])
+    def test_the_hosted_page_is_tried_again_by_itself(self):
+        self.assertEqual(self.values("navigate")[:2], [APP_PAGE, f"{HOSTED}/login"])
         self.assertIn(f"{HOSTED}/login 200 scripts=1", self.values("loaded"))
-        # The schedule's first waits are 2 and 4 seconds.
+        # Not at once: after the schedule's first wait.
         self.assertGreaterEqual(self.times[1] - self.times["failed"], 1.5)
-        self.assertGreaterEqual(self.times[2] - self.times[1], 3.5)
 
     def test_our_page_takes_the_failed_pages_place(self):
-        self.assertEqual(len(self.values("navigate_to_string")), 5)
-        first, second = self.page(1), self.page(2)
-        for page in (first, second):
+        self.assertEqual(len(self.values("navigate_to_string")), 4)
+        first = self.page(1)
+        for page in (first,):
             # Both languages, each marked as such; the status line and the two buttons.
             self.assertIn('<h1 lang="', page)
             self.assertIn('lang="ar" dir="rtl">تعذّر الوصول إلى الخدمة<', page)
@@ -655,9 +654,17 @@ class FailedLoads(unittest.TestCase):
             self.assertIn("Trying again in ", page)
             self.assertIn('<button type="button" id="try-again"', page)
             self.assertIn('<button type="button" id="automatic-retries"', page)
-        # Nothing listens: the service is not answering. The name does not resolve: no connection.
-        self.assertIn("The service is not answering right now.", first)
-        self.assertIn("There is no internet connection.", second)
+        # The name does not resolve: no connection (nothing listening is /secure's, below).
+        self.assertIn("There is no internet connection.", first)
+
+    def test_our_page_says_it_is_trying_before_each_try(self):
+        tries = [i for i, (n, v) in enumerate(self.record) if n == "navigate" and v == f"{HOSTED}/login"]
+        shown = [i for i, (n, _) in enumerate(self.record) if n == "navigate_to_string"]
+        trying = [i for i, (n, v) in enumerate(self.record) if n == "execute_script" and "Trying again now…" in v]
+        self.assertEqual(len(tries), 1)
+        for number, index in enumerate(tries):
+            # After the page of the failure before it, and before the try.
+            self.assertTrue(any(shown[number] < script < index for script in trying), (number, self.record))
 
     def test_the_loading_screens_colour_stays_until_the_programs_own_page(self):
         # The runtime's error page for the failed login counts as no site page.
@@ -666,7 +673,7 @@ class FailedLoads(unittest.TestCase):
         self.assertGreater(self.record.index(("default_background", "#FFFFFF a=255")), names.index("navigate_to_string"))
 
     def test_another_sites_failure_gets_the_page_without_retries(self):
-        page = self.page(3)
+        page = self.page(2)
         self.assertIn("Can't reach this page", page)
         self.assertNotIn('role="status"', page)
         self.assertIn('<button type="button" id="try-again"', page)
@@ -674,29 +681,30 @@ class FailedLoads(unittest.TestCase):
 
     def test_an_http_error_answer_is_the_sites_own(self):
         self.assertIn(f"{HOSTED}/busy 503 scripts=1", self.values("loaded"))
-        # No page of ours for it: the next one is for the failure after it (/secure's first).
-        self.assertIn("The service is not answering right now.", self.page(4))
+        # No page of ours for it: the next one is for the failure after it (/secure's first:
+        # nothing listens, the service is not answering).
+        self.assertIn("The service is not answering right now.", self.page(3))
 
     def test_a_certificate_failure_ends_the_retries_with_its_own_page(self):
         self.assertEqual(self.values("navigate").count(f"{HOSTED}/secure"), 1)
         self.assertIn(f"{HOSTED}/secure cancel", self.values("certificate_error"))
-        self.assertIn("Connection not secure", self.page(5))
-        self.assertFalse((self.folder / "string-page-6.html").exists())
+        self.assertIn("Connection not secure", self.page(4))
+        self.assertFalse((self.folder / "string-page-5.html").exists())
 
 
 class ServiceErrors(unittest.TestCase):
     """A hosted page answered with 502, 503 or 504: with nothing in the answer, the program's own
     page, which comes back by itself once the service answers; with a page of the site's, that
-    page stays and is opened again, after the server's Retry-After, until a success replaces
-    it. Any other status stays as sent."""
+    page stays under a bar of ours and is opened again, after the server's Retry-After, until a
+    success replaces it and the bar goes. Any other status stays as sent."""
 
     @classmethod
     def setUpClass(cls):
         steps = [
-            f"network {HOSTED}/roster http:503+empty http:504+empty http:200",
+            f"network {HOSTED}/roster http:503+empty http:200",
             f"location {HOSTED}/roster",
             "wait go-next",
-            f"network {HOSTED}/timetable http:503+retry-after=2 http:502+retry-after=5 http:200",
+            f"network {HOSTED}/timetable http:502+retry-after=4 http:200",
             f"location {HOSTED}/timetable",
             "wait go-last",
             f"network {HOSTED}/missing http:404+empty",
@@ -715,12 +723,17 @@ class ServiceErrors(unittest.TestCase):
         (folder / "go-next").write_text("")
         def tries():
             return [v for n, v in read_record(folder) if n == "navigate" and v == f"{HOSTED}/timetable"]
-        wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/timetable 503 scripts=1"), 60)
+        wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/timetable 502 scripts=1"), 60)
         cls.times["first"] = time.monotonic()
-        for count in (1, 2):
-            wait_for(lambda: len(tries()) >= count, 60, interval=0.05)
-            cls.times[count] = time.monotonic()
+        window = SESSION.windows_named("^Orbelwick$")[0]
+        # Our bar over the site's page while it waits for its next try.
+        cls.bar_over_site_page = bool(wait_for(lambda: bar_pixels(SESSION.capture(window)) > 1000, 3))
+        if cls.bar_over_site_page:
+            SESSION.screenshot(ARTIFACTS / "webview2-outage-bar.png")
+        wait_for(lambda: len(tries()) >= 1, 60, interval=0.05)
+        cls.times[1] = time.monotonic()
         wait_for(lambda: record_contains(folder, "loaded", f"{HOSTED}/timetable 200 scripts=1"), 60)
+        cls.bar_gone = bool(wait_for(lambda: bar_pixels(SESSION.capture(window)) == 0, 5))
         (folder / "go-last").write_text("")
 
     def values(self, name):
@@ -731,27 +744,56 @@ class ServiceErrors(unittest.TestCase):
         self.assertEqual(self.stderr, b"")
 
     def test_an_empty_answer_gets_our_page_until_the_service_answers(self):
-        self.assertEqual(self.values("navigate").count(f"{HOSTED}/roster"), 2, "one try per empty answer")
+        self.assertEqual(self.values("navigate").count(f"{HOSTED}/roster"), 1, "one try per empty answer")
         self.assertIn(f"{HOSTED}/roster 200 scripts=1", self.values("loaded"))
-        # Our page for each of the two empty answers, and none for anything after them.
-        self.assertEqual(len(self.values("navigate_to_string")), 2)
-        for number in (1, 2):
+        # Our page for the empty answer, and none for anything after it.
+        self.assertEqual(len(self.values("navigate_to_string")), 1)
+        for number in (1,):
             page = (self.folder / f"string-page-{number}.html").read_text(encoding="utf-8")
             self.assertIn("The service is not answering right now.", page)
             self.assertIn('role="status"', page)
 
     def test_the_sites_page_stays_and_is_tried_after_the_servers_wait(self):
         loaded = self.values("loaded")
-        for answer in ("503", "502", "200"):
+        for answer in ("502", "200"):
             self.assertIn(f"{HOSTED}/timetable {answer} scripts=1", loaded)
-        self.assertEqual(self.values("navigate").count(f"{HOSTED}/timetable"), 2)
-        # Retry-After asks for 2 and then 5 seconds (the schedule alone would wait 2 and 4).
-        self.assertGreaterEqual(self.times[1] - self.times["first"], 1.5)
-        self.assertGreaterEqual(self.times[2] - self.times[1], 4.5)
+        self.assertEqual(self.values("navigate").count(f"{HOSTED}/timetable"), 1)
+        # Retry-After asks for 4 seconds (the schedule alone would wait 2).
+        self.assertGreaterEqual(self.times[1] - self.times["first"], 3.5)
+        self.assertTrue(self.bar_over_site_page, "no bar of ours over the site's own page")
+        self.assertTrue(self.bar_gone, "the bar stayed once the page came back")
 
     def test_other_statuses_stay_as_sent(self):
         self.assertIn(f"{HOSTED}/missing 404 scripts=1", self.values("loaded"))
         self.assertNotIn(f"{HOSTED}/missing", self.values("navigate"))
+
+
+class SlowService(unittest.TestCase):
+    """The hosted page answers only after 12 s: from 10 s on a bar of ours says that the
+    service is taking longer than usual, and it goes once the page answers."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.shown = cls.gone = False
+
+        def watch(folder):
+            wait_record(folder, "request", f"{HOSTED}/slow")
+            window = SESSION.windows_named("^Orbelwick$")[0]
+            cls.shown = bool(wait_for(lambda: bar_pixels(SESSION.capture(window)) > 1000, 20))
+            if cls.shown:
+                SESSION.screenshot(ARTIFACTS / "webview2-slow-service.png")
+            wait_record(folder, "loaded", f"{HOSTED}/slow 200 scripts=1", timeout=30)
+            cls.gone = bool(wait_for(lambda: bar_pixels(SESSION.capture(window)) == 0, 5))
+            (folder / "go-close").write_text("")
+
+        cls.status, cls.stderr, cls.record, _ = run_program(
+            [f"network {HOSTED}/slow http:200+held=12000", f"location {HOSTED}/slow", "wait go-close", "close"],
+            during=watch)
+
+    def test_the_slow_service_is_said_until_it_answers(self):
+        self.assertTrue(self.shown, "no bar while the service was slow")
+        self.assertTrue(self.gone, "the bar stayed once the page answered")
+        self.assertEqual(self.status, 0, self.stderr)
 
 
 class DownloadLinks(unittest.TestCase):

@@ -249,9 +249,11 @@ TEST(FailurePages, StatusScriptSaysEachStateInBothLanguages)
             EXPECT_TRUE(contains(*script, "\"" + std::string(c.english_line) + "\""));
             EXPECT_TRUE(contains(*script, "\"" + std::string(c.arabic_line) + "\""));
             EXPECT_TRUE(contains(*script, "\"" + std::string(c.english_button) + "\""));
-            // Text only: no focus moved, no markup written.
-            EXPECT_FALSE(contains(*script, "focus"));
+            // No markup written; the focus moves only onto the button put in place of the one
+            // that had it.
             EXPECT_FALSE(contains(*script, "innerHTML"));
+            EXPECT_TRUE(
+                contains(*script, "const had=document.activeElement===b;b.replaceWith(n);if(had)n.focus();"));
         }
         EXPECT_LT(english_first.find(c.english_line), english_first.find(c.arabic_line));
         EXPECT_LT(arabic_first.find(c.arabic_line), arabic_first.find(c.english_line));
