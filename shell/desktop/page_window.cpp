@@ -1,13 +1,13 @@
 #include "shell/desktop/page_window.h"
 
-#include <string>
+#include <utility>
 
 namespace orbelwick {
 
-WindowRecord page_window_record(WindowRecord const& opener, unsigned number)
+WindowRecord page_window_record(WindowRecord const& opener, std::string label)
 {
     WindowRecord record = opener;
-    record.label = "popup-" + std::to_string(number);
+    record.label = std::move(label);
     record.parent.reset();
     record.x.reset();
     record.y.reset();

@@ -3,11 +3,13 @@
 
 #include "settings/window_record.h"
 
+#include <string>
+
 namespace orbelwick {
 
-// The record of the `number`th window a page opens from a window made from `opener`: like
-// the opener's, labelled "popup-<number>", without owner, position, centring, maximised or
-// full-screen state, and visible.
-WindowRecord page_window_record(WindowRecord const& opener, unsigned number);
+// The record of a window labelled `label` that a page opens from a window made from `opener`:
+// like the opener's, without owner, position, centring, maximised or full-screen state, and
+// visible.
+WindowRecord page_window_record(WindowRecord const& opener, std::string label);
 
 }

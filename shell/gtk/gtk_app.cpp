@@ -6,13 +6,13 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/bridge/caller_origin.h"
 #include "shell/commands/core_registry.h"
+#include "shell/desktop/page_window.h"
+#include "shell/desktop/window_state.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/data_folder.h"
 #include "shell/gtk/gtk_commands.h"
 #include "shell/gtk/scheme_responder.h"
 #include "shell/gtk/window_icons.h"
-#include "shell/desktop/page_window.h"
-#include "shell/desktop/window_state.h"
 
 #include <chrono>
 #include <cstdio>
@@ -97,22 +97,7 @@ GtkApp::GtkApp(AppContext context, InvocationKeys keys)
     // A window a page opens: like its opener's, labelled "popup-<n>"; its pages are
     // callers like any other, judged by their own document and label.
     m_page_requests = std::make_unique<PageRequests>(
-        [this](WebKitWebView* opener, PageGesture gesture) -> WebKitWebView* {
-            BrowserWindow const* from = nullptr;
-            for (auto const& window : m_windows) {
-                if (window->web_view() == opener)
-                    from = window.get();
-            }
-            if (!from || !may_open_page_window(*from, gesture))
-                return nullptr;
-            WindowRecord record = page_window_record(from->record(), ++m_opened_windows);
-            std::string const label = record.label;
-            auto created = create_window(std::move(record), opener);
-            if (!created)
-                return nullptr;
-            m_openers[label] = from->label();
-            return created.value()->web_view();
-        });
+        [this](WebKitWebView* opener, PageGesture gesture) { return open_page_window(opener, gesture); });
 
     m_app_scheme = std::make_unique<AppScheme>(
         make_scheme_server(m_context.assets, serving_policy_of(m_context.config.app.security)));
@@ -239,6 +224,8 @@ Result<BrowserWindow*> GtkApp::create_window(WindowRecord record, WebKitWebView*
     track_committed_document(m_windows.back()->web_view(),
         [this, label](WebKitWebView*) { m_events->document_committed(label, label); });
     m_page_requests->attach(m_windows.back()->web_view(), opener != nullptr);
+    if (!opener)
+        m_families.opened(label);
     return m_windows.back().get();
 }
 
@@ -342,7 +329,7 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
         members.push_back(FamilyWindow {
             .label = family[i]->label(),
             .committed_url = committed[i],
-            .opened_by_page = m_openers.contains(family[i]->label()),
+            .opened_by_page = m_families.is_opened_by_page(family[i]->label()),
         });
     }
     std::size_t const judged = least_trusted_window(members, receiver);
@@ -370,56 +357,50 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
     }
 }
 
-std::string GtkApp::family_root(std::string label) const
+WebKitWebView* GtkApp::open_page_window(WebKitWebView* opener, PageGesture gesture)
 {
-    for (auto found = m_openers.find(label); found != m_openers.end(); found = m_openers.find(label))
-        label = found->second;
-    return label;
-}
-
-bool GtkApp::may_open_page_window(BrowserWindow const& opener, PageGesture gesture)
-{
-    std::string const family = family_root(opener.label());
-    std::size_t open = 0;
-    for (BrowserWindow* member : family_of(opener))
-        open += m_openers.contains(member->label()) ? 1 : 0;
-    WindowOpenAnswer const answer = m_window_opens.judge(WindowOpenRequest {
-        .family = family,
+    BrowserWindow const* from = nullptr;
+    for (BrowserWindow* window : windows()) {
+        if (window->web_view() == opener)
+            from = window;
+    }
+    if (!from)
+        return nullptr;
+    PageWindowAnswer const answer = m_families.ask_to_open(PageWindowAsk {
+        .opener = from->label(),
         .user_gesture = gesture.user_gesture,
         .input_serial = gesture.input_serial,
-        .open_page_windows = open,
         .at = std::chrono::steady_clock::now(),
     });
     // The shell's diagnostic log; once for a page that keeps asking, not per request.
     if (answer.log)
-        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "a new window for a page of window `%s` %s", family.c_str(),
-            std::string(describe(answer.verdict)).c_str());
-    return answer.verdict == WindowOpenVerdict::Open;
+        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "a new window for a page of window `%s` %s",
+            answer.family.c_str(), std::string(describe(answer.verdict)).c_str());
+    if (answer.verdict != WindowOpenVerdict::Open)
+        return nullptr;
+    auto created = create_window(page_window_record(from->record(), answer.label), opener);
+    if (!created) {
+        m_families.closed(answer.label);
+        return nullptr;
+    }
+    return created.value()->web_view();
 }
 
 std::vector<BrowserWindow*> GtkApp::family_of(BrowserWindow const& window) const
 {
-    std::vector<BrowserWindow*> family = family_of_label(window.label());
-    if (family.empty())
-        family.push_back(const_cast<BrowserWindow*>(&window));
-    return family;
-}
-
-std::vector<BrowserWindow*> GtkApp::family_of_label(std::string const& label) const
-{
-    std::string const root = family_root(label);
     std::vector<BrowserWindow*> family;
-    for (BrowserWindow* member : windows()) {
-        if (family_root(member->label()) == root)
+    for (std::string const& label : m_families.family_of(window.label())) {
+        if (BrowserWindow* member = find_window(label))
             family.push_back(member);
     }
+    if (family.empty())
+        family.push_back(const_cast<BrowserWindow*>(&window));
     return family;
 }
 
 void GtkApp::on_window_destroyed(BrowserWindow& window)
 {
     std::string const label = window.label();
-    bool const opened_by_page = m_openers.contains(label);
     m_events->remove_webview(label, label);
     // Deleted later, outside the signal emission (and any of its own callbacks) that is
     // destroying it.
@@ -443,21 +424,7 @@ void GtkApp::on_window_destroyed(BrowserWindow& window)
 
     // Windows that pages opened belong to the window they came from and go with it; the
     // program ends with the last of its own windows, whatever pages have left open.
-    std::vector<std::string> going;
-    if (!opened_by_page) {
-        for (BrowserWindow* member : family_of_label(label))
-            going.push_back(member->label());
-    }
-    bool own_window_left = false;
-    for (BrowserWindow* open : windows()) {
-        if (!m_openers.contains(open->label()))
-            own_window_left = true;
-    }
-    if (!own_window_left) {
-        for (BrowserWindow* open : windows())
-            going.push_back(open->label());
-    }
-    for (std::string const& going_label : going) {
+    for (std::string const& going_label : m_families.closed(label)) {
         if (BrowserWindow* open = find_window(going_label))
             gtk_widget_destroy(GTK_WIDGET(open->window()));
     }

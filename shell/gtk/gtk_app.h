@@ -8,7 +8,7 @@
 #include "context/context.h"
 #include "shell/bridge/call_pipeline.h"
 #include "shell/commands/event.h"
-#include "shell/desktop/window_open_limit.h"
+#include "shell/desktop/window_family.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/browser_window.h"
 #include "shell/gtk/gobject_ptr.h"
@@ -73,13 +73,8 @@ private:
     void on_window_destroyed(BrowserWindow& window);
     // The open windows related to `window` through the pages that opened them, itself included.
     std::vector<BrowserWindow*> family_of(BrowserWindow const& window) const;
-    // The same for the window labelled `label`, which may be gone.
-    std::vector<BrowserWindow*> family_of_label(std::string const& label) const;
-    // The label of the program window that the window labelled `label` came from (itself
-    // for a window of the program's own).
-    std::string family_root(std::string label) const;
-    // Whether a page of `opener` may have a new window now (WindowOpenLimit); counts it.
-    bool may_open_page_window(BrowserWindow const& opener, PageGesture gesture);
+    // A window for a page of `opener`, when the families let it open; its web view, or null.
+    WebKitWebView* open_page_window(WebKitWebView* opener, PageGesture gesture);
 
     AppContext m_context;
     BridgeScripts m_bridge_scripts;
@@ -101,10 +96,8 @@ private:
     // New windows, downloads, devices and sign-in asked for by pages; first to go, after
     // the windows (see ~GtkApp).
     std::unique_ptr<PageRequests> m_page_requests;
-    unsigned m_opened_windows { 0 };
-    // The label of the window whose page opened each window a page opened.
-    std::map<std::string, std::string> m_openers;
-    WindowOpenLimit m_window_opens;
+    // Which windows pages opened, from where, and how many they may open.
+    WindowFamilies m_families;
 };
 
 }

@@ -19,6 +19,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace orbelwick::win32 {
@@ -323,6 +324,8 @@ Result<void> Win32App::add_window(
     (*window)->set_on_close_requested([host] { host->request_close(); });
     m_webviews.emplace(record.label, std::move(webview));
     m_window_order.push_back(record.label);
+    if (configured)
+        m_families.opened(record.label);
     (*window)->show();
     m_windows.emplace(record.label, std::move(*window));
     return {};
@@ -386,7 +389,19 @@ void Win32App::open_page_window(std::string const& opener_label, NewWindowReques
     WebView2Host const* opener_webview = find_webview(opener_label);
     if (!opener || !opener_webview || m_shutting_down)
         return request.refuse();
-    WindowRecord const record = page_window_record(opener->record(), ++m_opened_windows);
+    // The runtime counts no input events of the user's: a gesture is one request.
+    PageWindowAnswer const answer = m_families.ask_to_open(PageWindowAsk {
+        .opener = opener_label,
+        .user_gesture = request.user_initiated(),
+        .at = std::chrono::steady_clock::now(),
+    });
+    if (answer.log)
+        OutputDebugStringW(to_wide("orbelwick: a new window for a page of window `" + answer.family + "` "
+            + std::string(describe(answer.verdict)) + "\n")
+                               .c_str());
+    if (answer.verdict != WindowOpenVerdict::Open)
+        return request.refuse();
+    WindowRecord const record = page_window_record(opener->record(), answer.label);
     auto environment = opener_webview->environment();
     // Made from the message loop, not inside the runtime's event.
     auto pending = std::make_shared<NewWindowRequest>(std::move(request));
@@ -397,9 +412,10 @@ void Win32App::open_page_window(std::string const& opener_label, NewWindowReques
             return WebView2Host::create_for_request(
                 window.hwnd(), window.record(), std::move(setup), environment, std::move(*pending));
         });
-        if (!added)
-            return pending->refuse();
-        m_families.opened_by_page(record.label, opener_label);
+        if (!added) {
+            m_families.closed(record.label);
+            pending->refuse();
+        }
     });
 }
 
@@ -462,7 +478,7 @@ void Win32App::on_window_destroyed(std::string const& label)
     // The windows that go with this one are asked as the user's close would ask them (their
     // pages' leave prompts included), from the message loop; the program ends when the last
     // has gone.
-    std::vector<std::string> const closing = m_families.closing_after(label, m_window_order);
+    std::vector<std::string> const closing = m_families.closed(label);
     if (closing.empty())
         return;
     post_task([this, closing] {

@@ -81,9 +81,9 @@ private:
     std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> m_windows;
     std::map<std::string, std::unique_ptr<WebView2Host>, std::less<>> m_webviews;
     std::vector<std::string> m_window_order;
-    // Which windows pages opened, and from where: they close with their family's head.
+    // Which windows pages opened, from where, and how many they may open: they close with
+    // their family's head.
     WindowFamilies m_families;
-    unsigned m_opened_windows { 0 };
     DropHandler m_drop_handler;
     std::optional<ExitStatus> m_exit_status;
     bool m_shutting_down { false };
