@@ -13,12 +13,22 @@ bool contains(std::vector<std::string> const& labels, std::string_view label)
 
 }
 
+WindowFamilies::Member const* WindowFamilies::find(std::string_view label) const
+{
+    // The latest window of that label.
+    for (auto member = m_members.rbegin(); member != m_members.rend(); ++member) {
+        if (member->label == label)
+            return &*member;
+    }
+    return nullptr;
+}
+
 void WindowFamilies::opened(std::string const& label)
 {
     if (contains(m_open, label))
         return;
     // A label used again is a new window of the program's own.
-    m_openers.erase(label);
+    m_members.push_back(Member { .label = label });
     m_open.push_back(label);
 }
 
@@ -44,22 +54,26 @@ PageWindowAnswer WindowFamilies::ask_to_open(PageWindowAsk const& ask)
     do {
         answer.label = "popup-" + std::to_string(++m_page_windows_made);
     } while (contains(m_open, answer.label));
-    m_openers[answer.label] = ask.opener;
+    m_members.push_back(Member { .label = answer.label, .opener = ask.opener });
     m_open.push_back(answer.label);
     return answer;
 }
 
-bool WindowFamilies::is_opened_by_page(std::string_view label) const { return m_openers.contains(label); }
+bool WindowFamilies::is_opened_by_page(std::string_view label) const
+{
+    Member const* member = find(label);
+    return member && !member->opener.empty();
+}
 
 std::string WindowFamilies::head_of(std::string_view label) const
 {
     std::string head(label);
-    // Each step moves to an opener: at most one step per recorded window.
-    for (std::size_t steps = 0; steps <= m_openers.size(); ++steps) {
-        auto const found = m_openers.find(head);
-        if (found == m_openers.end())
+    // Each step moves to an earlier window: at most one step per window.
+    for (std::size_t steps = 0; steps <= m_members.size(); ++steps) {
+        Member const* member = find(head);
+        if (!member || member->opener.empty())
             break;
-        head = found->second;
+        head = member->opener;
     }
     return head;
 }
@@ -85,8 +99,8 @@ std::vector<std::string> WindowFamilies::closed(std::string_view label)
     bool const own_window_left = std::any_of(
         m_open.begin(), m_open.end(), [&](std::string const& open) { return !is_opened_by_page(open); });
     bool const heads_family = !is_opened_by_page(label);
-    // Asked again of a window that stayed when asked before (its page's leave prompt):
-    // closing twice is harmless, a window left behind is not.
+    // A window asked before that stayed (its page's leave prompt) is asked again: closing
+    // twice is harmless, a window left behind is not.
     std::vector<std::string> closing;
     for (std::string const& open : m_open) {
         if (!own_window_left || (heads_family && head_of(open) == label))

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,10 +68,17 @@ public:
     std::vector<std::string> closed(std::string_view label);
 
 private:
+    struct Member {
+        std::string label;
+        // The window whose page opened it; empty for one of the program's own.
+        std::string opener;
+    };
+    Member const* find(std::string_view label) const;
+
+    // Every window so far, in the order they opened; closed ones stay, so that a window
+    // still open keeps its family when the window between it and its head has gone.
+    std::vector<Member> m_members;
     std::vector<std::string> m_open;
-    // Page-opened window -> the window whose page opened it (kept after either closes, so
-    // that a window still open keeps its family).
-    std::map<std::string, std::string, std::less<>> m_openers;
     WindowOpenLimit m_limit;
     unsigned m_page_windows_made { 0 };
 };

@@ -31,6 +31,43 @@ void write_startup_failure(std::string_view description)
     std::fflush(stderr);
 }
 
+// Gives a window a page opened the size and place its page asked for (WebKit leaves what
+// window.open's features did not give at 0), within the work area of its monitor.
+void place_page_window(GtkWindow* window, WebKitWindowProperties* properties)
+{
+    GdkRectangle asked {};
+    webkit_window_properties_get_geometry(properties, &asked);
+    WindowFeatures features;
+    if (asked.width > 0)
+        features.width = asked.width;
+    if (asked.height > 0)
+        features.height = asked.height;
+    if (asked.x != 0 || asked.y != 0) {
+        features.left = asked.x;
+        features.top = asked.y;
+    }
+    ScreenArea area;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    if (GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native)
+                                     : gdk_display_get_primary_monitor(display)) {
+        GdkRectangle work {};
+        gdk_monitor_get_workarea(monitor, &work);
+        area = ScreenArea { .x = double(work.x),
+            .y = double(work.y),
+            .width = double(work.width),
+            .height = double(work.height) };
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    PageWindowFrame const frame = page_window_frame(
+        features, area, PageWindowFrame { .width = double(width), .height = double(height) });
+    gtk_window_resize(window, int(frame.width), int(frame.height));
+    if (frame.x && frame.y)
+        gtk_window_move(window, int(*frame.x), int(*frame.y));
+}
+
 // The base directories the `path` group knows, from the XDG folders of the user.
 PathEnvironment path_environment(std::string const& identifier)
 {
@@ -383,6 +420,14 @@ WebKitWebView* GtkApp::open_page_window(WebKitWebView* opener, PageGesture gestu
         m_families.closed(answer.label);
         return nullptr;
     }
+    // The size and place the page asked for are known once WebKit is ready to show the view.
+    g_signal_connect(created.value()->web_view(), "ready-to-show",
+        G_CALLBACK(+[](WebKitWebView* view, gpointer) {
+            GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+            if (GTK_IS_WINDOW(toplevel))
+                place_page_window(GTK_WINDOW(toplevel), webkit_web_view_get_window_properties(view));
+        }),
+        nullptr);
     return created.value()->web_view();
 }
 

@@ -29,11 +29,13 @@ NewWindowDecision decide_new_window(
 }
 
 NewWindowRequest::NewWindowRequest(ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> args,
-    ComPtr<webview2::ICoreWebView2Deferral> deferral, std::string uri, bool user_initiated)
+    ComPtr<webview2::ICoreWebView2Deferral> deferral, std::string uri, bool user_initiated,
+    WindowFeatures features)
     : m_args(std::move(args))
     , m_deferral(std::move(deferral))
     , m_uri(std::move(uri))
     , m_user_initiated(user_initiated)
+    , m_features(features)
 {
 }
 
@@ -62,6 +64,31 @@ void NewWindowRequest::refuse()
     complete();
 }
 
+WindowFeatures window_features_of(webview2::ICoreWebView2NewWindowRequestedEventArgs* args)
+{
+    WindowFeatures features;
+    ComPtr<webview2::ICoreWebView2WindowFeatures> asked;
+    if (FAILED(args->get_WindowFeatures(asked.put())) || !asked)
+        return features;
+    BOOL has_size = FALSE;
+    UINT32 width = 0;
+    UINT32 height = 0;
+    if (SUCCEEDED(asked->get_HasSize(&has_size)) && has_size && SUCCEEDED(asked->get_Width(&width))
+        && SUCCEEDED(asked->get_Height(&height))) {
+        features.width = width;
+        features.height = height;
+    }
+    BOOL has_position = FALSE;
+    UINT32 left = 0;
+    UINT32 top = 0;
+    if (SUCCEEDED(asked->get_HasPosition(&has_position)) && has_position && SUCCEEDED(asked->get_Left(&left))
+        && SUCCEEDED(asked->get_Top(&top))) {
+        features.left = left;
+        features.top = top;
+    }
+    return features;
+}
+
 HRESULT answer_new_window(webview2::ICoreWebView2* sender,
     webview2::ICoreWebView2NewWindowRequestedEventArgs* args, std::string_view app_origin,
     HostNewWindow const& host_in_program)
@@ -88,7 +115,7 @@ HRESULT answer_new_window(webview2::ICoreWebView2* sender,
         // the program's families' to say.
         host_in_program(
             NewWindowRequest(ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs>::retain(args),
-                std::move(deferral), target, user_initiated != FALSE));
+                std::move(deferral), target, user_initiated != FALSE, window_features_of(args)));
         return S_OK;
     }
     case NewWindowDecision::OpenInBrowser: {

@@ -395,13 +395,30 @@ void Win32App::open_page_window(std::string const& opener_label, NewWindowReques
         .user_gesture = request.user_initiated(),
         .at = std::chrono::steady_clock::now(),
     });
-    if (answer.log)
-        OutputDebugStringW(to_wide("orbelwick: a new window for a page of window `" + answer.family + "` "
-            + std::string(describe(answer.verdict)) + "\n")
-                               .c_str());
     if (answer.verdict != WindowOpenVerdict::Open)
         return request.refuse();
-    WindowRecord const record = page_window_record(opener->record(), answer.label);
+    WindowRecord record = page_window_record(opener->record(), answer.label);
+    // The size and place its page asked for, within the work area of the opener's monitor.
+    MONITORINFO monitor { .cbSize = sizeof(MONITORINFO) };
+    GetMonitorInfoW(MonitorFromWindow(opener->hwnd(), MONITOR_DEFAULTTONEAREST), &monitor);
+    UINT const dpi = std::max<UINT>(dpi_for(opener->hwnd()), 1);
+    auto const logical
+        = [dpi](LONG physical) { return static_cast<int>(MulDiv(physical, 96, static_cast<int>(dpi))); };
+    RECT const& work = monitor.rcWork;
+    PageWindowFrame const frame = page_window_frame(request.features(),
+        ScreenArea { .x = logical(work.left),
+            .y = logical(work.top),
+            .width = logical(work.right - work.left),
+            .height = logical(work.bottom - work.top) },
+        PageWindowFrame { .width = record.width, .height = record.height });
+    record.width = frame.width;
+    record.height = frame.height;
+    if (frame.x && frame.y) {
+        record.x = frame.x;
+        record.y = frame.y;
+        // The frame around the page on the work area too.
+        record.prevent_overflow = true;
+    }
     auto environment = opener_webview->environment();
     // Made from the message loop, not inside the runtime's event.
     auto pending = std::make_shared<NewWindowRequest>(std::move(request));
