@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_commands.h"
 
+#include "base/ascii_case.h"
 #include "shell/commands/arguments.h"
 #include "shell/commands/window_shapes.h"
 #include "shell/gtk/gtk_app.h"
@@ -122,9 +123,8 @@ bool prefers_dark(GtkWidget* widget)
     gchar* theme_name = nullptr;
     g_object_get(
         settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme_name, nullptr);
-    std::string name = theme_name ? theme_name : "";
+    std::string const name = ascii_lower(theme_name ? theme_name : "");
     g_free(theme_name);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     return dark || name.ends_with("-dark") || name.ends_with(":dark");
 }
 
