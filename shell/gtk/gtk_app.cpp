@@ -7,6 +7,7 @@
 #include "shell/bridge/caller_origin.h"
 #include "shell/commands/core_registry.h"
 #include "shell/desktop/page_window.h"
+#include "shell/desktop/start_url.h"
 #include "shell/desktop/window_state.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/data_folder.h"
@@ -53,10 +54,7 @@ void place_page_window(GtkWindow* window, WebKitWindowProperties* properties)
                                      : gdk_display_get_primary_monitor(display)) {
         GdkRectangle work {};
         gdk_monitor_get_workarea(monitor, &work);
-        area = ScreenArea { .x = double(work.x),
-            .y = double(work.y),
-            .width = double(work.width),
-            .height = double(work.height) };
+        area = ScreenArea { .x = work.x, .y = work.y, .width = work.width, .height = work.height };
     }
     int width = 0;
     int height = 0;
@@ -251,7 +249,7 @@ Result<BrowserWindow*> GtkApp::create_window(WindowRecord record, WebKitWebView*
             / window_state_file_name;
     }
 
-    std::string const start_url = start_url_of(record.url);
+    std::string const start_url = start_url_of(record.url, linux_app_origin());
     auto created = BrowserWindow::create(std::move(record), start_url, std::move(environment));
     if (!created)
         return created.error();

@@ -5,6 +5,7 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/commands/core_registry.h"
 #include "shell/desktop/page_window.h"
+#include "shell/desktop/start_url.h"
 #include "shell/win32/download_notice_window.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
@@ -123,40 +124,6 @@ void run_event_loop()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-}
-
-std::string start_url_of(WebviewUrl const& url, std::string_view app_origin)
-{
-    return std::visit(
-        [app_origin](auto const& target) -> std::string {
-            using Target = std::decay_t<decltype(target)>;
-            if constexpr (std::is_same_v<Target, AppPath>) {
-                std::string path = path_to_utf8(target.path);
-                std::replace(path.begin(), path.end(), '\\', '/');
-                std::string escaped;
-                constexpr char hex[] = "0123456789ABCDEF";
-                for (unsigned char c : path) {
-                    bool const plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
-                        || (c >= '0' && c <= '9')
-                        || std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c))
-                            != std::string_view::npos;
-                    if (plain) {
-                        escaped += static_cast<char>(c);
-                    } else {
-                        escaped += '%';
-                        escaped += hex[c >> 4];
-                        escaped += hex[c & 15];
-                    }
-                }
-                std::size_t start = 0;
-                while (start < escaped.size() && escaped[start] == '/')
-                    ++start;
-                return std::string(app_origin) + "/" + escaped.substr(start);
-            } else {
-                return target.url.to_string();
-            }
-        },
-        url.target());
 }
 
 Win32App::Win32App(AppContext context, std::string invocation_key)

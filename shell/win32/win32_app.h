@@ -92,8 +92,4 @@ private:
 // Ends the loop of the calling thread: every window closed, or WM_QUIT taken.
 void run_event_loop();
 
-// The address a web view starts at: an app path under `app_origin` (each path segment
-// percent-encoded), any other URL as it is written.
-std::string start_url_of(WebviewUrl const& url, std::string_view app_origin);
-
 }
