@@ -6,6 +6,7 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/bridge/caller_origin.h"
 #include "shell/commands/core_registry.h"
+#include "shell/commands/path_folders.h"
 #include "shell/desktop/page_window.h"
 #include "shell/desktop/start_url.h"
 #include "shell/desktop/window_state.h"
@@ -69,50 +70,55 @@ void place_page_window(GtkWindow* window, WebKitWindowProperties* properties)
 // The base directories the `path` group knows, from the XDG folders of the user.
 PathEnvironment path_environment(std::string const& identifier)
 {
-    PathEnvironment environment;
-    environment.style = PathStyle::Posix;
     std::error_code error;
-    environment.current_dir = std::filesystem::current_path(error).string();
+    std::string current_dir = std::filesystem::current_path(error).string();
     if (error)
-        environment.current_dir = "/";
-    auto& dirs = environment.base_directories;
-    std::filesystem::path const data = g_get_user_data_dir();
-    std::filesystem::path const cache = g_get_user_cache_dir();
-    std::filesystem::path const config = g_get_user_config_dir();
-    dirs["home"] = g_get_home_dir();
-    dirs["temp"] = g_get_tmp_dir();
-    dirs["data"] = data.string();
-    dirs["localData"] = data.string();
-    dirs["cache"] = cache.string();
-    dirs["config"] = config.string();
-    dirs["appData"] = (data / identifier).string();
-    dirs["appLocalData"] = (data / identifier).string();
-    dirs["appCache"] = (cache / identifier).string();
-    dirs["appConfig"] = (config / identifier).string();
-    dirs["appLog"] = (data / identifier / "logs").string();
-    struct Special {
-        char const* name;
-        GUserDirectory directory;
+        current_dir = "/";
+    auto const special = [](GUserDirectory directory) -> std::optional<std::string> {
+        if (char const* path = g_get_user_special_dir(directory))
+            return path;
+        return std::nullopt;
     };
-    constexpr Special specials[] = {
-        { "desktop", G_USER_DIRECTORY_DESKTOP },
-        { "document", G_USER_DIRECTORY_DOCUMENTS },
-        { "download", G_USER_DIRECTORY_DOWNLOAD },
-        { "audio", G_USER_DIRECTORY_MUSIC },
-        { "picture", G_USER_DIRECTORY_PICTURES },
-        { "public", G_USER_DIRECTORY_PUBLIC_SHARE },
-        { "template", G_USER_DIRECTORY_TEMPLATES },
-        { "video", G_USER_DIRECTORY_VIDEOS },
-    };
-    for (auto const& special : specials) {
-        if (char const* path = g_get_user_special_dir(special.directory))
-            dirs[special.name] = path;
-    }
-    std::error_code exe_error;
-    auto const executable = std::filesystem::read_symlink("/proc/self/exe", exe_error);
-    if (!exe_error)
-        dirs["resource"] = executable.parent_path().string();
-    return environment;
+    return path_environment_of(PathStyle::Posix, std::move(current_dir), identifier,
+        [&](UserFolder folder) -> std::optional<std::string> {
+            switch (folder) {
+            case UserFolder::Home:
+                return g_get_home_dir();
+            case UserFolder::Temp:
+                return g_get_tmp_dir();
+            case UserFolder::Data:
+            case UserFolder::LocalData:
+                return g_get_user_data_dir();
+            case UserFolder::Config:
+                return g_get_user_config_dir();
+            case UserFolder::Cache:
+                return g_get_user_cache_dir();
+            case UserFolder::Desktop:
+                return special(G_USER_DIRECTORY_DESKTOP);
+            case UserFolder::Document:
+                return special(G_USER_DIRECTORY_DOCUMENTS);
+            case UserFolder::Download:
+                return special(G_USER_DIRECTORY_DOWNLOAD);
+            case UserFolder::Audio:
+                return special(G_USER_DIRECTORY_MUSIC);
+            case UserFolder::Picture:
+                return special(G_USER_DIRECTORY_PICTURES);
+            case UserFolder::Public:
+                return special(G_USER_DIRECTORY_PUBLIC_SHARE);
+            case UserFolder::Template:
+                return special(G_USER_DIRECTORY_TEMPLATES);
+            case UserFolder::Video:
+                return special(G_USER_DIRECTORY_VIDEOS);
+            case UserFolder::Resource: {
+                std::error_code exe_error;
+                auto const executable = std::filesystem::read_symlink("/proc/self/exe", exe_error);
+                if (exe_error)
+                    return std::nullopt;
+                return executable.parent_path().string();
+            }
+            }
+            return std::nullopt;
+        });
 }
 
 }

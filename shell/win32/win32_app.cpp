@@ -4,6 +4,7 @@
 #include "shell/app_info_of.h"
 #include "shell/bridge/bridge_script.h"
 #include "shell/commands/core_registry.h"
+#include "shell/commands/path_folders.h"
 #include "shell/desktop/page_window.h"
 #include "shell/desktop/start_url.h"
 #include "shell/win32/download_notice_window.h"
@@ -54,51 +55,46 @@ std::optional<std::string> known_folder(KNOWNFOLDERID const& id)
 // The base directories the `path` group knows, from the user's known folders.
 PathEnvironment path_environment(std::string const& identifier)
 {
-    PathEnvironment environment;
-    environment.style = PathStyle::Windows;
     wchar_t current[MAX_PATH] {};
-    environment.current_dir = GetCurrentDirectoryW(MAX_PATH, current) ? to_utf8(current) : "C:\\";
-    auto& dirs = environment.base_directories;
-    auto const local = known_folder(FOLDERID_LocalAppData);
-    auto const roaming = known_folder(FOLDERID_RoamingAppData);
-    if (auto home = known_folder(FOLDERID_Profile))
-        dirs["home"] = *home;
-    wchar_t temp[MAX_PATH + 1] {};
-    if (GetTempPathW(MAX_PATH + 1, temp))
-        dirs["temp"] = to_utf8(temp);
-    if (roaming) {
-        dirs["data"] = *roaming;
-        dirs["config"] = *roaming;
-        dirs["appData"] = *roaming + "\\" + identifier;
-        dirs["appConfig"] = *roaming + "\\" + identifier;
-    }
-    if (local) {
-        dirs["localData"] = *local;
-        dirs["cache"] = *local;
-        dirs["appLocalData"] = *local + "\\" + identifier;
-        dirs["appCache"] = *local + "\\" + identifier;
-        dirs["appLog"] = *local + "\\" + identifier + "\\logs";
-    }
-    struct Special {
-        char const* name;
-        KNOWNFOLDERID const& id;
-    };
-    Special const specials[] = {
-        { "desktop", FOLDERID_Desktop },
-        { "document", FOLDERID_Documents },
-        { "download", FOLDERID_Downloads },
-        { "audio", FOLDERID_Music },
-        { "picture", FOLDERID_Pictures },
-        { "public", FOLDERID_Public },
-        { "template", FOLDERID_Templates },
-        { "video", FOLDERID_Videos },
-    };
-    for (auto const& special : specials) {
-        if (auto folder = known_folder(special.id))
-            dirs[special.name] = *folder;
-    }
-    dirs["resource"] = to_utf8(parent_folder(executable_path()));
-    return environment;
+    std::string current_dir = GetCurrentDirectoryW(MAX_PATH, current) ? to_utf8(current) : "C:\\";
+    return path_environment_of(PathStyle::Windows, std::move(current_dir), identifier,
+        [](UserFolder folder) -> std::optional<std::string> {
+            switch (folder) {
+            case UserFolder::Home:
+                return known_folder(FOLDERID_Profile);
+            case UserFolder::Temp: {
+                wchar_t temp[MAX_PATH + 1] {};
+                if (!GetTempPathW(MAX_PATH + 1, temp))
+                    return std::nullopt;
+                return to_utf8(temp);
+            }
+            case UserFolder::Data:
+            case UserFolder::Config:
+                return known_folder(FOLDERID_RoamingAppData);
+            case UserFolder::LocalData:
+            case UserFolder::Cache:
+                return known_folder(FOLDERID_LocalAppData);
+            case UserFolder::Desktop:
+                return known_folder(FOLDERID_Desktop);
+            case UserFolder::Document:
+                return known_folder(FOLDERID_Documents);
+            case UserFolder::Download:
+                return known_folder(FOLDERID_Downloads);
+            case UserFolder::Audio:
+                return known_folder(FOLDERID_Music);
+            case UserFolder::Picture:
+                return known_folder(FOLDERID_Pictures);
+            case UserFolder::Public:
+                return known_folder(FOLDERID_Public);
+            case UserFolder::Template:
+                return known_folder(FOLDERID_Templates);
+            case UserFolder::Video:
+                return known_folder(FOLDERID_Videos);
+            case UserFolder::Resource:
+                return to_utf8(parent_folder(executable_path()));
+            }
+            return std::nullopt;
+        });
 }
 
 bool developer_tools_for(WindowRecord const& record)
