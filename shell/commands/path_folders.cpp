@@ -58,7 +58,7 @@ constexpr ProgramFolder program_folders[] = {
 }
 
 PathEnvironment path_environment_of(
-    PathStyle style, std::string current_dir, std::string const& identifier, FindUserFolder const& find)
+    PathStyle style, std::string current_dir, std::string const& identifier, FindUserFolder find)
 {
     PathEnvironment environment { .style = style, .current_dir = std::move(current_dir) };
     char const separator = style == PathStyle::Windows ? '\\' : '/';

@@ -4,7 +4,6 @@
 
 #include "shell/commands/path.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,12 +32,12 @@ enum class UserFolder {
 };
 
 // Where `folder` is, or nothing when the system has none.
-using FindUserFolder = std::function<std::optional<std::string>(UserFolder folder)>;
+using FindUserFolder = std::optional<std::string> (*)(UserFolder folder);
 
 // The `path` group's environment: each base directory's name with the folder `find` gives
 // for it; the program's own ("appData", "appLocalData", "appCache", "appConfig", "appLog")
 // are `identifier` inside the user's, joined with the style's separator.
 PathEnvironment path_environment_of(
-    PathStyle style, std::string current_dir, std::string const& identifier, FindUserFolder const& find);
+    PathStyle style, std::string current_dir, std::string const& identifier, FindUserFolder find);
 
 }

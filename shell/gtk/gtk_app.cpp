@@ -24,15 +24,6 @@ namespace orbelwick {
 
 namespace {
 
-constexpr std::string_view startup_failure_message = "Failed to setup app";
-
-void write_startup_failure(std::string_view description)
-{
-    std::string const line = std::string(startup_failure_message) + ": " + std::string(description) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
 // Gives a window a page opened the size and place its page asked for (WebKit leaves what
 // window.open's features did not give at 0), within the work area of its monitor.
 void place_page_window(GtkWindow* window, WebKitWindowProperties* properties)
@@ -74,13 +65,13 @@ PathEnvironment path_environment(std::string const& identifier)
     std::string current_dir = std::filesystem::current_path(error).string();
     if (error)
         current_dir = "/";
-    auto const special = [](GUserDirectory directory) -> std::optional<std::string> {
-        if (char const* path = g_get_user_special_dir(directory))
-            return path;
-        return std::nullopt;
-    };
     return path_environment_of(PathStyle::Posix, std::move(current_dir), identifier,
-        [&](UserFolder folder) -> std::optional<std::string> {
+        [](UserFolder folder) -> std::optional<std::string> {
+            auto const special = [](GUserDirectory directory) -> std::optional<std::string> {
+                if (char const* path = g_get_user_special_dir(directory))
+                    return path;
+                return std::nullopt;
+            };
             switch (folder) {
             case UserFolder::Home:
                 return g_get_home_dir();
@@ -169,7 +160,7 @@ GtkApp::~GtkApp()
         g_main_loop_unref(m_loop);
 }
 
-ExitStatus GtkApp::run()
+Result<ExitStatus> GtkApp::run()
 {
     m_loop = g_main_loop_new(nullptr, FALSE);
     // Start-up runs once the loop is running.
@@ -179,11 +170,11 @@ ExitStatus GtkApp::run()
             auto* app = static_cast<GtkApp*>(self);
             try {
                 if (auto started = app->start_up(); !started) {
-                    write_startup_failure(started.error().message);
+                    app->m_startup_failure = started.error();
                     app->quit(ExitStatus::StartupFailure);
                 }
             } catch (...) {
-                write_startup_failure("unexpected failure while creating the windows");
+                app->m_startup_failure = Error { "unexpected failure while creating the windows" };
                 app->quit(ExitStatus::StartupFailure);
             }
             return G_SOURCE_REMOVE;
@@ -194,6 +185,8 @@ ExitStatus GtkApp::run()
     ExitStatus const status = m_exit_status.value_or(ExitStatus::Success);
     // A failed start-up leaves no window behind.
     m_windows.clear();
+    if (m_startup_failure)
+        return *m_startup_failure;
     return status;
 }
 

@@ -35,10 +35,9 @@ public:
     GtkApp(GtkApp const&) = delete;
     GtkApp& operator=(GtkApp const&) = delete;
 
-    // Runs the event loop until the last window has closed (Success) or start-up could not
-    // create a configured window (StartupFailure, after writing "Failed to setup app: ..."
-    // to standard error). Start-up runs once the loop is running.
-    ExitStatus run();
+    // Runs the event loop until the last window has closed (Success); an error when start-up
+    // could not create a configured window. Start-up runs once the loop is running.
+    Result<ExitStatus> run();
 
     // Makes a window and its web view from `record`. Fails when the label is already in
     // use or the window cannot be made.
@@ -92,6 +91,7 @@ private:
     guint m_reap_source { 0 };
     std::function<void(DropEvent const&)> m_drop_handler;
     std::optional<ExitStatus> m_exit_status;
+    std::optional<Error> m_startup_failure;
     GMainLoop* m_loop { nullptr };
     // New windows, downloads, devices and sign-in asked for by pages; first to go, after
     // the windows (see ~GtkApp).

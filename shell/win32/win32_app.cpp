@@ -28,20 +28,6 @@ namespace orbelwick::win32 {
 
 namespace {
 
-void write_startup_failure(std::string const& description)
-{
-    // Straight to the handle, so the line ends in "\n" alone (the C runtime's text mode
-    // would write "\r\n"). Started from the desktop there is no standard error: the
-    // report is dropped and the status stays the same.
-    std::string const line = "Failed to setup app: " + description + "\n";
-    HANDLE const handle = GetStdHandle(STD_ERROR_HANDLE);
-    if (!handle || handle == INVALID_HANDLE_VALUE)
-        return;
-    std::fflush(stderr);
-    DWORD written = 0;
-    WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
-
 std::optional<std::string> known_folder(KNOWNFOLDERID const& id)
 {
     PWSTR path = nullptr;
@@ -59,41 +45,24 @@ PathEnvironment path_environment(std::string const& identifier)
     std::string current_dir = GetCurrentDirectoryW(MAX_PATH, current) ? to_utf8(current) : "C:\\";
     return path_environment_of(PathStyle::Windows, std::move(current_dir), identifier,
         [](UserFolder folder) -> std::optional<std::string> {
-            switch (folder) {
-            case UserFolder::Home:
-                return known_folder(FOLDERID_Profile);
-            case UserFolder::Temp: {
+            if (folder == UserFolder::Temp) {
                 wchar_t temp[MAX_PATH + 1] {};
                 if (!GetTempPathW(MAX_PATH + 1, temp))
                     return std::nullopt;
                 return to_utf8(temp);
             }
-            case UserFolder::Data:
-            case UserFolder::Config:
-                return known_folder(FOLDERID_RoamingAppData);
-            case UserFolder::LocalData:
-            case UserFolder::Cache:
-                return known_folder(FOLDERID_LocalAppData);
-            case UserFolder::Desktop:
-                return known_folder(FOLDERID_Desktop);
-            case UserFolder::Document:
-                return known_folder(FOLDERID_Documents);
-            case UserFolder::Download:
-                return known_folder(FOLDERID_Downloads);
-            case UserFolder::Audio:
-                return known_folder(FOLDERID_Music);
-            case UserFolder::Picture:
-                return known_folder(FOLDERID_Pictures);
-            case UserFolder::Public:
-                return known_folder(FOLDERID_Public);
-            case UserFolder::Template:
-                return known_folder(FOLDERID_Templates);
-            case UserFolder::Video:
-                return known_folder(FOLDERID_Videos);
-            case UserFolder::Resource:
+            if (folder == UserFolder::Resource)
                 return to_utf8(parent_folder(executable_path()));
-            }
-            return std::nullopt;
+            // The known folder of each of the others, in UserFolder's order.
+            static KNOWNFOLDERID const* const known[]
+                = { &FOLDERID_Profile, nullptr, &FOLDERID_RoamingAppData, &FOLDERID_RoamingAppData,
+                      &FOLDERID_LocalAppData, &FOLDERID_LocalAppData, &FOLDERID_Desktop, &FOLDERID_Documents,
+                      &FOLDERID_Downloads, &FOLDERID_Music, &FOLDERID_Pictures, &FOLDERID_Public,
+                      &FOLDERID_Templates, &FOLDERID_Videos };
+            auto const index = static_cast<std::size_t>(folder);
+            if (index >= std::size(known) || !known[index])
+                return std::nullopt;
+            return known_folder(*known[index]);
         });
 }
 
@@ -155,7 +124,7 @@ Win32App::~Win32App()
     m_environment.reset();
 }
 
-ExitStatus Win32App::run()
+Result<ExitStatus> Win32App::run()
 {
     // Once per process, before the first window exists.
     static DpiAwareness const awareness = make_process_dpi_aware(system_function_lookup());
@@ -163,23 +132,21 @@ ExitStatus Win32App::run()
 
     if (auto icon = create_window_icon(m_context.default_window_icon))
         m_default_icon = std::move(*icon);
-    else {
-        write_startup_failure(icon.error().message);
-        return ExitStatus::StartupFailure;
-    }
+    else
+        return icon.error();
 
     for (WindowRecord const& record : m_context.config.app.windows) {
         if (!record.create)
             continue;
-        if (auto created = create_window(record); !created) {
-            write_startup_failure(created.error().message);
-            return ExitStatus::StartupFailure;
-        }
+        if (auto created = create_window(record); !created)
+            return created.error();
     }
     if (m_windows.empty())
         return ExitStatus::Success;
     run_event_loop();
-    return m_exit_status.value_or(ExitStatus::Success);
+    if (m_startup_failure)
+        return *m_startup_failure;
+    return ExitStatus::Success;
 }
 
 Result<ATOM> Win32App::window_class_for(WindowRecord const& record)
@@ -401,10 +368,9 @@ void Win32App::open_page_window(std::string const& opener_label, NewWindowReques
 
 void Win32App::fail_startup(std::string const& description)
 {
-    if (m_exit_status)
+    if (m_startup_failure)
         return;
-    write_startup_failure(description);
-    m_exit_status = ExitStatus::StartupFailure;
+    m_startup_failure = Error { description };
     PostQuitMessage(0);
 }
 

@@ -31,10 +31,9 @@ public:
     Win32App& operator=(Win32App const&) = delete;
 
     // Start-up (the configured windows, in list order), then the event loop. Returns
-    // Success when the last window has closed or a quit message arrives, StartupFailure
-    // when a window or its web view could not be created (after writing
-    // "Failed to setup app: ...").
-    ExitStatus run();
+    // Success when the last window has closed or a quit message arrives, an error when a
+    // configured window or its web view could not be created.
+    Result<ExitStatus> run();
 
     // Creates one window from `record` and starts making its web view. A label already in
     // use, or a window that would need other web-engine settings than the run's, is
@@ -85,7 +84,7 @@ private:
     // their family's head.
     WindowFamilies m_families;
     DropHandler m_drop_handler;
-    std::optional<ExitStatus> m_exit_status;
+    std::optional<Error> m_startup_failure;
     bool m_shutting_down { false };
 };
 
