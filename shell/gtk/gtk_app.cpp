@@ -123,7 +123,7 @@ GtkApp::GtkApp(AppContext context, InvocationKeys keys)
 {
     CommandRegistry registry = make_core_registry(
         app_info_of(m_context), path_environment(m_context.config.identity.identifier), m_events);
-    register_gtk_commands(registry, *this);
+    m_window_commands = register_gtk_commands(registry, *this);
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, std::move(keys), std::move(registry));
 
     // A window a page opens: like its opener's, labelled "popup-<n>"; its pages are

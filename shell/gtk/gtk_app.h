@@ -8,6 +8,7 @@
 #include "context/context.h"
 #include "shell/bridge/call_pipeline.h"
 #include "shell/commands/event.h"
+#include "shell/commands/window_commands.h"
 #include "shell/desktop/window_family.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/browser_window.h"
@@ -78,6 +79,8 @@ private:
     AppContext m_context;
     BridgeScripts m_bridge_scripts;
     std::shared_ptr<EventBus> m_events;
+    // The `window` and `webview` commands' answers; outlive the pipeline that calls them.
+    std::unique_ptr<WindowCommandHooks> m_window_commands;
     std::unique_ptr<CallPipeline> m_pipeline;
     std::unique_ptr<AppScheme> m_app_scheme;
     GObjectPtr<GdkPixbuf> m_default_icon;

@@ -98,7 +98,7 @@ Win32App::Win32App(AppContext context, std::string invocation_key)
 {
     CommandRegistry registry = make_core_registry(
         app_info_of(m_context), path_environment(m_context.config.identity.identifier), m_events);
-    register_win32_commands(registry, *this);
+    m_window_commands = register_win32_commands(registry, *this);
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
     m_app_origin_server = std::make_unique<AppOriginServer>(
         m_context.assets, serving_policy_of(m_context.config.app.security));

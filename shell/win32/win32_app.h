@@ -7,6 +7,7 @@
 #include "context/context.h"
 #include "shell/bridge/call_pipeline.h"
 #include "shell/commands/event.h"
+#include "shell/commands/window_commands.h"
 #include "shell/desktop/window_family.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/native_window.h"
@@ -71,6 +72,8 @@ private:
     AppContext m_context;
     std::string m_invocation_key;
     std::shared_ptr<EventBus> m_events;
+    // The `window` and `webview` commands' answers; outlive the pipeline that calls them.
+    std::unique_ptr<WindowCommandHooks> m_window_commands;
     std::unique_ptr<CallPipeline> m_pipeline;
     std::unique_ptr<AppOriginServer> m_app_origin_server;
     std::unique_ptr<SharedEnvironment> m_environment;
