@@ -156,13 +156,11 @@ GtkApp::~GtkApp()
     if (m_app_scheme)
         m_app_scheme->wait_until_idle();
     m_web_contexts.clear();
-    if (m_loop)
-        g_main_loop_unref(m_loop);
 }
 
 Result<ExitStatus> GtkApp::run()
 {
-    m_loop = g_main_loop_new(nullptr, FALSE);
+    m_loop.reset(g_main_loop_new(nullptr, FALSE));
     // Start-up runs once the loop is running.
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
@@ -181,7 +179,7 @@ Result<ExitStatus> GtkApp::run()
         },
         this, nullptr);
     if (!m_exit_status)
-        g_main_loop_run(m_loop);
+        g_main_loop_run(m_loop.get());
     ExitStatus const status = m_exit_status.value_or(ExitStatus::Success);
     // A failed start-up leaves no window behind.
     m_windows.clear();
@@ -207,7 +205,7 @@ void GtkApp::quit(ExitStatus status)
         return;
     m_exit_status = status;
     if (m_loop)
-        g_main_loop_quit(m_loop);
+        g_main_loop_quit(m_loop.get());
 }
 
 Result<BrowserWindow*> GtkApp::create_window(WindowRecord record)
@@ -323,11 +321,10 @@ WebKitWebContext* GtkApp::web_context_for(WindowRecord const& record)
     }
     if (record.proxy_url) {
         std::string const proxy = record.proxy_url->to_string();
-        WebKitNetworkProxySettings* proxy_settings
-            = webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
+        GOwned<WebKitNetworkProxySettings, webkit_network_proxy_settings_free> const proxy_settings(
+            webkit_network_proxy_settings_new(proxy.c_str(), nullptr));
         webkit_website_data_manager_set_network_proxy_settings(
-            manager.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy_settings);
-        webkit_network_proxy_settings_free(proxy_settings);
+            manager.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy_settings.get());
     }
 
     auto context = GObjectPtr<WebKitWebContext>::adopt(

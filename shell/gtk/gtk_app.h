@@ -95,7 +95,7 @@ private:
     std::function<void(DropEvent const&)> m_drop_handler;
     std::optional<ExitStatus> m_exit_status;
     std::optional<Error> m_startup_failure;
-    GMainLoop* m_loop { nullptr };
+    GOwned<GMainLoop, g_main_loop_unref> m_loop;
     // New windows, downloads, devices and sign-in asked for by pages; first to go, after
     // the windows (see ~GtkApp).
     std::unique_ptr<PageRequests> m_page_requests;

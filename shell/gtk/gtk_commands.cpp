@@ -4,6 +4,7 @@
 #include "shell/commands/arguments.h"
 #include "shell/commands/window_commands.h"
 #include "shell/commands/window_shapes.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_app.h"
 
 #include <gtk/gtk.h>
@@ -89,8 +90,8 @@ bool prefers_dark(GtkWidget* widget)
     gchar* theme_name = nullptr;
     g_object_get(
         settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme_name, nullptr);
+    std::unique_ptr<gchar, GFreeDeleter> const owned_name(theme_name);
     std::string const name = ascii_lower(theme_name ? theme_name : "");
-    g_free(theme_name);
     return dark || name.ends_with("-dark") || name.ends_with(":dark");
 }
 

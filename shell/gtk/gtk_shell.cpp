@@ -102,10 +102,12 @@ public:
         if (g_application_id_is_valid(identifier.c_str()))
             application = GObjectPtr<GtkApplication>::adopt(
                 gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-        GError* error = nullptr;
-        if (!application || !g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
+        GError* refused = nullptr;
+        bool const registered
+            = application && g_application_register(G_APPLICATION(application.get()), nullptr, &refused);
+        GOwned<GError, g_error_free> const error(refused);
+        if (!registered) {
             // The bus refused us: run on our own rather than not at all.
-            g_clear_error(&error);
             return run_windows(std::move(context), std::move(keys));
         }
 
