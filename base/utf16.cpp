@@ -1,57 +1,11 @@
 #include "base/utf16.h"
 
+#include "base/utf8.h"
+
 #include <cstdint>
 
 namespace orbelwick {
 namespace {
-
-constexpr char32_t replacement_character = 0xFFFD;
-
-// Decodes one code point at `utf8[at]` and advances `at` past it, following the
-// well-formed byte sequences of Unicode's table 3-7. An ill-formed sequence yields U+FFFD
-// and advances past its maximal subpart: the lead byte and the continuation bytes that
-// could still have begun a well-formed sequence (at least one byte).
-char32_t decode_utf8(std::string_view utf8, std::size_t& at)
-{
-    auto const byte = [&](std::size_t index) { return static_cast<std::uint8_t>(utf8[index]); };
-    std::uint8_t const lead = byte(at++);
-    if (lead < 0x80)
-        return lead;
-
-    int continuation_count = 0;
-    std::uint8_t second_low = 0x80;
-    std::uint8_t second_high = 0xBF;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        continuation_count = 1;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        continuation_count = 2;
-        value = lead & 0x0F;
-        if (lead == 0xE0)
-            second_low = 0xA0; // no overlong forms
-        else if (lead == 0xED)
-            second_high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        continuation_count = 3;
-        value = lead & 0x07;
-        if (lead == 0xF0)
-            second_low = 0x90; // no overlong forms
-        else if (lead == 0xF4)
-            second_high = 0x8F; // nothing above U+10FFFF
-    } else {
-        return replacement_character; // a stray continuation byte, C0, C1 or F5..FF
-    }
-
-    for (int index = 0; index < continuation_count; ++index) {
-        std::uint8_t const low = index == 0 ? second_low : 0x80;
-        std::uint8_t const high = index == 0 ? second_high : 0xBF;
-        if (at >= utf8.size() || byte(at) < low || byte(at) > high)
-            return replacement_character;
-        value = (value << 6) | (byte(at++) & 0x3F);
-    }
-    return value;
-}
 
 template<typename Unit> std::basic_string<Unit> utf16_units_from_utf8(std::string_view utf8)
 {
@@ -60,7 +14,9 @@ template<typename Unit> std::basic_string<Unit> utf16_units_from_utf8(std::strin
     out.reserve(utf8.size());
     std::size_t at = 0;
     while (at < utf8.size()) {
-        char32_t const code_point = decode_utf8(utf8, at);
+        Utf8Sequence const sequence = decode_utf8(utf8.substr(at));
+        at += sequence.length;
+        char32_t const code_point = sequence.code_point;
         if (code_point < 0x10000) {
             out.push_back(static_cast<Unit>(code_point));
         } else {

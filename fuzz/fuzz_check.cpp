@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_check.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,45 +12,46 @@ void fuzz_failure(std::string_view what)
     std::abort();
 }
 
-// Unicode 15, table 3-7: well-formed UTF-8 byte sequences.
+// RFC 3629: the bit patterns of one to four bytes, then the value each makes, which must be
+// in the shortest form, no surrogate and at most U+10FFFF. Written apart from the program's
+// decoder (which follows the byte ranges of the Unicode Standard's table 3-7), so that the
+// two check each other.
 bool is_utf8(std::string_view text)
 {
     std::size_t i = 0;
-    auto const byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     while (i < text.size()) {
-        unsigned char const lead = byte(i);
+        auto const lead = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
         std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
+        std::uint32_t value = 0;
+        std::uint32_t shortest = 0;
+        if (lead >> 7 == 0) {
+            length = 1;
+            value = lead;
+        } else if (lead >> 5 == 0b110) {
             length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            value = lead & 0x1F;
+            shortest = 0x80;
+        } else if (lead >> 4 == 0b1110) {
             length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            value = lead & 0x0F;
+            shortest = 0x800;
+        } else if (lead >> 3 == 0b11110) {
             length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
+            value = lead & 0x07;
+            shortest = 0x10000;
         } else {
             return false;
         }
         if (text.size() - i < length)
             return false;
-        if (byte(i + 1) < low || byte(i + 1) > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+        for (std::size_t k = 1; k < length; ++k) {
+            auto const next = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i + k]));
+            if (next >> 6 != 0b10)
                 return false;
+            value = value << 6 | (next & 0x3F);
         }
+        if (value < shortest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
         i += length;
     }
     return true;

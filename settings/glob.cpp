@@ -1,5 +1,7 @@
 #include "settings/glob.h"
 
+#include "base/utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,60 +15,18 @@ namespace {
 // so they can never equal a decoded character.
 constexpr char32_t undecodable_base = 0x110000;
 
-// Decodes one UTF-8 scalar at `text[pos]` (RFC 3629 section 3: shortest form only, no
-// surrogates, nothing above U+10FFFF) and advances `pos`; nullopt on a malformed sequence,
-// leaving `pos` unchanged.
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos)
-{
-    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    std::uint8_t const lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (pos + length > text.size())
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        std::uint8_t const next = byte(pos + i);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return std::nullopt;
-    pos += length;
-    return value;
-}
-
 std::vector<char32_t> decode_label(std::string_view label)
 {
     std::vector<char32_t> out;
     out.reserve(label.size());
-    std::size_t pos = 0;
-    while (pos < label.size()) {
-        if (auto c = decode_utf8(label, pos)) {
-            out.push_back(*c);
+    while (!label.empty()) {
+        Utf8Sequence const sequence = decode_utf8(label);
+        if (sequence.well_formed) {
+            out.push_back(sequence.code_point);
+            label.remove_prefix(sequence.length);
         } else {
-            out.push_back(undecodable_base + static_cast<std::uint8_t>(label[pos]));
-            ++pos;
+            out.push_back(undecodable_base + static_cast<std::uint8_t>(label[0]));
+            label.remove_prefix(1);
         }
     }
     return out;
@@ -88,11 +48,12 @@ GlobPattern::GlobPattern(std::string text, std::vector<Token> tokens)
 Result<GlobPattern> GlobPattern::compile(std::string_view pattern)
 {
     std::vector<char32_t> chars;
-    for (std::size_t pos = 0; pos < pattern.size();) {
-        auto c = decode_utf8(pattern, pos);
-        if (!c)
+    for (std::string_view rest = pattern; !rest.empty();) {
+        Utf8Sequence const sequence = decode_utf8(rest);
+        if (!sequence.well_formed)
             return pattern_error(pattern, "not UTF-8 text");
-        chars.push_back(*c);
+        chars.push_back(sequence.code_point);
+        rest.remove_prefix(sequence.length);
     }
 
     std::vector<Token> tokens;

@@ -2,6 +2,8 @@
 // IPv6 parsers and serializers (3.5, 3.6) and the percent-encode sets (1.3).
 #include "settings/url.h"
 
+#include "base/ascii_case.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -16,25 +18,13 @@ constexpr bool is_ascii_hex_digit(char c)
 {
     return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-constexpr char to_ascii_lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 constexpr unsigned hex_value(char c)
 {
     if (is_ascii_digit(c))
         return static_cast<unsigned>(c - '0');
-    return static_cast<unsigned>(to_ascii_lower(c) - 'a' + 10);
+    return static_cast<unsigned>(ascii_lower(c) - 'a' + 10);
 }
 constexpr bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-std::string to_ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = to_ascii_lower(c);
-    return out;
-}
 
 // Which bytes each part of a URL percent-encodes (URL Standard 1.3).
 enum class EncodeSet {
@@ -392,7 +382,7 @@ Result<std::string> parse_special_host(std::string_view input)
         if (is_forbidden_domain_code_point(c))
             return Error { "forbidden code point in host" };
     }
-    domain = to_ascii_lower(domain);
+    domain = ascii_lower(domain);
     if (ends_in_a_number(domain))
         return parse_ipv4(domain);
     return domain;
@@ -412,14 +402,14 @@ Result<std::string> parse_opaque_host(std::string_view input)
 
 bool is_single_dot_segment(std::string_view s)
 {
-    return s == "." || (s.size() == 3 && s[0] == '%' && s[1] == '2' && to_ascii_lower(s[2]) == 'e');
+    return s == "." || (s.size() == 3 && s[0] == '%' && s[1] == '2' && ascii_lower(s[2]) == 'e');
 }
 
 bool is_double_dot_segment(std::string_view s)
 {
     if (s == "..")
         return true;
-    std::string lower = to_ascii_lower(s);
+    std::string lower = ascii_lower(s);
     return lower == ".%2e" || lower == "%2e." || lower == "%2e%2e";
 }
 
@@ -509,7 +499,7 @@ Result<Url> parse_url(std::string_view raw)
             return Error { "relative URL without a base" };
     }
     Url url;
-    url.scheme = to_ascii_lower(rest.substr(0, colon));
+    url.scheme = ascii_lower(rest.substr(0, colon));
     rest.remove_prefix(colon + 1);
     bool const special = is_special_scheme(url.scheme);
     auto is_slash = [special](char c) { return c == '/' || (special && c == '\\'); };

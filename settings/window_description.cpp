@@ -1,5 +1,6 @@
 #include "settings/window_description.h"
 
+#include "base/ascii_case.h"
 #include "base/hex_digit.h"
 #include "settings/json_text.h"
 #include "settings/window_keys.h"
@@ -49,15 +50,6 @@ constexpr WordTable<BackgroundThrottling, 3> throttling_words { { "disabled", "s
 constexpr WordTable<ScrollBarStyle, 2> scroll_bar_words { { "default", "fluentOverlay" } };
 constexpr WordTable<TitleBarStyle, 3> title_bar_words { { "visible", "transparent", "overlay" } };
 constexpr WordTable<Theme, 2> theme_words { { "light", "dark" } };
-
-std::string ascii_lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 // What a value was, for messages: its JSON type, or the text itself for short strings.
 std::string found(json const& value)

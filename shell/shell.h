@@ -8,11 +8,40 @@
 #include "base/result.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace orbelwick {
 
 struct AppContext;
+
+// Why a shell could not run the program.
+struct ShellFailure {
+    // Whether the program's windows could not be set up (no display, no web-view runtime, a
+    // configured window that could not be made), rather than the shell itself not built.
+    bool setup { false };
+    std::string description;
+};
+
+// What a shell's run ends with: the status the process ends with, or why it could not run.
+// The run routine alone writes the report of a failure.
+struct ShellOutcome {
+    ShellOutcome(ExitStatus ended)
+        : status(ended)
+    {
+    }
+    ShellOutcome(ShellFailure why)
+        : status(ExitStatus::StartupFailure)
+        , failed(true)
+        , failure(std::move(why))
+    {
+    }
+
+    ExitStatus status;
+    bool failed { false };
+    ShellFailure failure;
+};
 
 class Shell {
 public:
@@ -22,11 +51,9 @@ public:
     virtual std::string_view invocation_key() const = 0;
 
     // Builds the shell from `context` and runs the event loop on the calling (main) thread.
-    // Returns an error only when the shell cannot be built, before the loop starts.
-    // Otherwise returns the status the process ends with: Success once the last window
-    // has closed, StartupFailure when a configured window could not be created (the
-    // backend has then already written "Failed to setup app: ..." to standard error).
-    virtual Result<ExitStatus> run(AppContext context) = 0;
+    // Returns Success once the last window has closed; a failure when the shell cannot be
+    // built or the program's windows cannot be set up, before the loop or from it.
+    virtual ShellOutcome run(AppContext context) = 0;
 };
 
 // Creates the compiled-in backend with its default settings; makes the invocation key.

@@ -6,6 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#ifdef _WIN32
+#    include <fcntl.h>
+#    include <io.h>
+#endif
 #include <exception>
 #include <optional>
 #include <string>
@@ -18,6 +22,11 @@ namespace {
 // fails quietly and the status is unchanged.
 void write_line_to_stderr(std::string_view line)
 {
+#ifdef _WIN32
+    // The line ends in "\n" alone, as on Linux, not in the C runtime's text-mode "\r\n".
+    if (int const descriptor = _fileno(stderr); descriptor >= 0)
+        _setmode(descriptor, _O_BINARY);
+#endif
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -75,13 +84,13 @@ ExitStatus run_sequence(RunSteps steps)
         return ExitStatus::StartupFailure;
     }
 
-    // 4. The shell owns the context from here on; it returns only if it cannot be built.
-    auto outcome = shell->run(std::move(*context));
-    if (!outcome) {
-        steps.write_error_line(fatal_report(run_failure_message, outcome.error().message));
-        return ExitStatus::StartupFailure;
-    }
-    return *outcome;
+    // 4. The shell owns the context from here on, until its last window has closed.
+    ShellOutcome const outcome = shell->run(std::move(*context));
+    if (outcome.failed)
+        steps.write_error_line(
+            fatal_report(outcome.failure.setup ? setup_failure_message : run_failure_message,
+                outcome.failure.description));
+    return outcome.status;
 }
 
 void run()

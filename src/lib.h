@@ -21,6 +21,7 @@ inline constexpr std::string_view thread_failure_message = "unable to create thr
 inline constexpr std::string_view assembly_failure_notice
     = "the generated Morva application context failed during creation";
 inline constexpr std::string_view run_failure_message = "error while running Morva application";
+inline constexpr std::string_view setup_failure_message = "Failed to setup app";
 
 // What the run sequence is made of. The program uses the real parts (default_run_steps());
 // tests swap in a shell double, a failing assembly or an impossible stack size.

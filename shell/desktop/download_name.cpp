@@ -1,6 +1,7 @@
 #include "shell/desktop/download_name.h"
 
 #include "base/ascii_case.h"
+#include "base/utf8.h"
 
 namespace orbelwick {
 
@@ -9,63 +10,6 @@ namespace {
 constexpr std::string_view fallback_name = "download";
 // An extension up to this long (with its dot) is kept when a long name is cut.
 constexpr std::size_t longest_kept_extension = 16;
-
-// The length of the well-formed UTF-8 sequence at the start of `text` (RFC 3629 section 4),
-// or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view text)
-{
-    auto const byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char const lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    if (byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
-// The code point of a well-formed UTF-8 sequence of `length` bytes.
-char32_t code_point_of(std::string_view sequence, std::size_t length)
-{
-    auto const byte
-        = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
-    switch (length) {
-    case 1:
-        return byte(0);
-    case 2:
-        return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3:
-        return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default:
-        return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6)
-            | (byte(3) & 0x3F);
-    }
-}
 
 struct CodePointRange {
     char32_t first;
@@ -121,15 +65,16 @@ std::string safe_download_name(std::string_view suggested)
     std::string name;
     name.reserve(suggested.size());
     while (!suggested.empty()) {
-        std::size_t const length = utf8_sequence_length(suggested);
-        if (length == 0) {
+        Utf8Sequence const sequence = decode_utf8(suggested);
+        if (!sequence.well_formed) {
+            // One mark per byte that is no text.
             name.push_back('_');
             suggested.remove_prefix(1);
             continue;
         }
-        if (!is_dropped(code_point_of(suggested, length)))
-            name.append(suggested.substr(0, length));
-        suggested.remove_prefix(length);
+        if (!is_dropped(sequence.code_point))
+            name.append(suggested.substr(0, sequence.length));
+        suggested.remove_prefix(sequence.length);
     }
 
     // No hidden files, no names that are only dots, no blanks around the name.

@@ -1,5 +1,6 @@
 #include "shell/desktop/navigation_guard.h"
 
+#include "base/ascii_case.h"
 #include "settings/url.h"
 
 #include <algorithm>
@@ -26,16 +27,6 @@ constexpr std::array<std::string_view, 8> loopback_names = {
 };
 
 constexpr std::string_view localhost_suffix = ".localhost";
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
 
 // A dotted-decimal IPv4 address as URLs write it after parsing ("127.0.0.1").
 std::optional<std::array<unsigned, 4>> dotted_ipv4(std::string_view text)

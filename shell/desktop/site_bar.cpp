@@ -1,25 +1,12 @@
 #include "shell/desktop/site_bar.h"
 
+#include "base/ascii_case.h"
 #include "shell/desktop/site_origin.h"
 #include "shell/desktop/ui_text.h"
 
 namespace orbelwick {
 
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 // The authority of a web address that the URL parser turns down (user information, say),
 // without the user information: such a page is another site all the same, and is named by

@@ -1,5 +1,7 @@
 #include "shell/desktop/ui_text.h"
 
+#include "base/ascii_case.h"
+
 #include <algorithm>
 
 namespace orbelwick {
@@ -201,8 +203,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
             return false;
     }
     return true;

@@ -13,6 +13,8 @@ std::string_view describe(WindowOpenVerdict verdict)
         return "refused: one window per click";
     case WindowOpenVerdict::RefusedFamilyFull:
         return "refused: too many windows open";
+    case WindowOpenVerdict::RefusedOpenerGone:
+        return "refused: its window is closing";
     }
     return "refused";
 }

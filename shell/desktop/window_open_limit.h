@@ -3,7 +3,8 @@
 // since every further request of that gesture, and any within a second of the window, is
 // refused. Requests without a gesture are refused, and the pages of one family (a program
 // window and the windows its pages opened) may have only a handful of windows open at once.
-// Both backends ask it for every window a page would open, after their other rules agreed.
+// WindowFamilies asks it for every window a page would open, after the backend's other
+// rules agreed.
 #pragma once
 
 #include <chrono>
@@ -44,6 +45,8 @@ enum class WindowOpenVerdict {
     RefusedTooSoon,
     // The family has `most_page_windows_in_family` open.
     RefusedFamilyFull,
+    // The window that asked is closed or closing.
+    RefusedOpenerGone,
 };
 
 struct WindowOpenAnswer {

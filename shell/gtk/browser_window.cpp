@@ -64,25 +64,6 @@ void disconnect_all(gpointer instance, gpointer self)
 
 }
 
-std::string start_url_of(WebviewUrl const& url)
-{
-    return std::visit(
-        [](auto const& target) -> std::string {
-            using Target = std::decay_t<decltype(target)>;
-            if constexpr (std::is_same_v<Target, AppPath>) {
-                std::string path = path_to_utf8(target.path);
-                while (!path.empty() && path.front() == '/')
-                    path.erase(path.begin());
-                std::unique_ptr<char, GFreeDeleter> escaped(
-                    g_uri_escape_string(path.c_str(), G_URI_RESERVED_CHARS_ALLOWED_IN_PATH, FALSE));
-                return linux_app_origin() + "/" + escaped.get();
-            } else {
-                return target.url.to_string();
-            }
-        },
-        url.target());
-}
-
 BrowserWindow::BrowserWindow(WindowRecord record, Environment environment)
     : m_record(std::move(record))
     , m_environment(std::move(environment))

@@ -166,8 +166,4 @@ private:
     std::unique_ptr<WindowStateKeeper> m_window_state;
 };
 
-// The address a web view of `record` starts at: the app origin's page for an app path,
-// the URL itself otherwise.
-std::string start_url_of(WebviewUrl const& url);
-
 }

@@ -3,6 +3,7 @@
 
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
 namespace orbelwick {
@@ -61,5 +62,12 @@ private:
 struct GFreeDeleter {
     void operator()(void* ptr) const { g_free(ptr); }
 };
+
+// Owns a value of a GLib type that is released with a function of its own:
+// GOwned<GMainLoop, g_main_loop_unref>, GOwned<GError, g_error_free>.
+template<auto release> struct GReleaser {
+    template<typename T> void operator()(T* ptr) const { release(ptr); }
+};
+template<typename T, auto release> using GOwned = std::unique_ptr<T, GReleaser<release>>;
 
 }

@@ -6,7 +6,9 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/bridge/caller_origin.h"
 #include "shell/commands/core_registry.h"
+#include "shell/commands/path_folders.h"
 #include "shell/desktop/page_window.h"
+#include "shell/desktop/start_url.h"
 #include "shell/desktop/window_state.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/data_folder.h"
@@ -23,62 +25,92 @@ namespace orbelwick {
 
 namespace {
 
-constexpr std::string_view startup_failure_message = "Failed to setup app";
-
-void write_startup_failure(std::string_view description)
+// Gives a window a page opened the size and place its page asked for (WebKit leaves what
+// window.open's features did not give at 0), within the work area of its monitor.
+void place_page_window(GtkWindow* window, WebKitWindowProperties* properties)
 {
-    std::string const line = std::string(startup_failure_message) + ": " + std::string(description) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    GdkRectangle asked {};
+    webkit_window_properties_get_geometry(properties, &asked);
+    WindowFeatures features;
+    if (asked.width > 0)
+        features.width = asked.width;
+    if (asked.height > 0)
+        features.height = asked.height;
+    if (asked.x != 0 || asked.y != 0) {
+        features.left = asked.x;
+        features.top = asked.y;
+    }
+    ScreenArea area;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    if (GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native)
+                                     : gdk_display_get_primary_monitor(display)) {
+        GdkRectangle work {};
+        gdk_monitor_get_workarea(monitor, &work);
+        area = ScreenArea { .x = work.x, .y = work.y, .width = work.width, .height = work.height };
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    PageWindowFrame const frame = page_window_frame(
+        features, area, PageWindowFrame { .width = double(width), .height = double(height) });
+    gtk_window_resize(window, int(frame.width), int(frame.height));
+    if (frame.x && frame.y)
+        gtk_window_move(window, int(*frame.x), int(*frame.y));
 }
 
 // The base directories the `path` group knows, from the XDG folders of the user.
 PathEnvironment path_environment(std::string const& identifier)
 {
-    PathEnvironment environment;
-    environment.style = PathStyle::Posix;
     std::error_code error;
-    environment.current_dir = std::filesystem::current_path(error).string();
+    std::string current_dir = std::filesystem::current_path(error).string();
     if (error)
-        environment.current_dir = "/";
-    auto& dirs = environment.base_directories;
-    std::filesystem::path const data = g_get_user_data_dir();
-    std::filesystem::path const cache = g_get_user_cache_dir();
-    std::filesystem::path const config = g_get_user_config_dir();
-    dirs["home"] = g_get_home_dir();
-    dirs["temp"] = g_get_tmp_dir();
-    dirs["data"] = data.string();
-    dirs["localData"] = data.string();
-    dirs["cache"] = cache.string();
-    dirs["config"] = config.string();
-    dirs["appData"] = (data / identifier).string();
-    dirs["appLocalData"] = (data / identifier).string();
-    dirs["appCache"] = (cache / identifier).string();
-    dirs["appConfig"] = (config / identifier).string();
-    dirs["appLog"] = (data / identifier / "logs").string();
-    struct Special {
-        char const* name;
-        GUserDirectory directory;
-    };
-    constexpr Special specials[] = {
-        { "desktop", G_USER_DIRECTORY_DESKTOP },
-        { "document", G_USER_DIRECTORY_DOCUMENTS },
-        { "download", G_USER_DIRECTORY_DOWNLOAD },
-        { "audio", G_USER_DIRECTORY_MUSIC },
-        { "picture", G_USER_DIRECTORY_PICTURES },
-        { "public", G_USER_DIRECTORY_PUBLIC_SHARE },
-        { "template", G_USER_DIRECTORY_TEMPLATES },
-        { "video", G_USER_DIRECTORY_VIDEOS },
-    };
-    for (auto const& special : specials) {
-        if (char const* path = g_get_user_special_dir(special.directory))
-            dirs[special.name] = path;
-    }
-    std::error_code exe_error;
-    auto const executable = std::filesystem::read_symlink("/proc/self/exe", exe_error);
-    if (!exe_error)
-        dirs["resource"] = executable.parent_path().string();
-    return environment;
+        current_dir = "/";
+    return path_environment_of(PathStyle::Posix, std::move(current_dir), identifier,
+        [](UserFolder folder) -> std::optional<std::string> {
+            auto const special = [](GUserDirectory directory) -> std::optional<std::string> {
+                if (char const* path = g_get_user_special_dir(directory))
+                    return path;
+                return std::nullopt;
+            };
+            switch (folder) {
+            case UserFolder::Home:
+                return g_get_home_dir();
+            case UserFolder::Temp:
+                return g_get_tmp_dir();
+            case UserFolder::Data:
+            case UserFolder::LocalData:
+                return g_get_user_data_dir();
+            case UserFolder::Config:
+                return g_get_user_config_dir();
+            case UserFolder::Cache:
+                return g_get_user_cache_dir();
+            case UserFolder::Desktop:
+                return special(G_USER_DIRECTORY_DESKTOP);
+            case UserFolder::Document:
+                return special(G_USER_DIRECTORY_DOCUMENTS);
+            case UserFolder::Download:
+                return special(G_USER_DIRECTORY_DOWNLOAD);
+            case UserFolder::Audio:
+                return special(G_USER_DIRECTORY_MUSIC);
+            case UserFolder::Picture:
+                return special(G_USER_DIRECTORY_PICTURES);
+            case UserFolder::Public:
+                return special(G_USER_DIRECTORY_PUBLIC_SHARE);
+            case UserFolder::Template:
+                return special(G_USER_DIRECTORY_TEMPLATES);
+            case UserFolder::Video:
+                return special(G_USER_DIRECTORY_VIDEOS);
+            case UserFolder::Resource: {
+                std::error_code exe_error;
+                auto const executable = std::filesystem::read_symlink("/proc/self/exe", exe_error);
+                if (exe_error)
+                    return std::nullopt;
+                return executable.parent_path().string();
+            }
+            }
+            return std::nullopt;
+        });
 }
 
 }
@@ -92,28 +124,13 @@ GtkApp::GtkApp(AppContext context, InvocationKeys keys)
 {
     CommandRegistry registry = make_core_registry(
         app_info_of(m_context), path_environment(m_context.config.identity.identifier), m_events);
-    register_gtk_commands(registry, *this);
+    m_window_commands = register_gtk_commands(registry, *this);
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, std::move(keys), std::move(registry));
 
     // A window a page opens: like its opener's, labelled "popup-<n>"; its pages are
     // callers like any other, judged by their own document and label.
     m_page_requests = std::make_unique<PageRequests>(
-        [this](WebKitWebView* opener, PageGesture gesture) -> WebKitWebView* {
-            BrowserWindow const* from = nullptr;
-            for (auto const& window : m_windows) {
-                if (window->web_view() == opener)
-                    from = window.get();
-            }
-            if (!from || !may_open_page_window(*from, gesture))
-                return nullptr;
-            WindowRecord record = page_window_record(from->record(), ++m_opened_windows);
-            std::string const label = record.label;
-            auto created = create_window(std::move(record), opener);
-            if (!created)
-                return nullptr;
-            m_openers[label] = from->label();
-            return created.value()->web_view();
-        });
+        [this](WebKitWebView* opener, PageGesture gesture) { return open_page_window(opener, gesture); });
 
     m_app_scheme = std::make_unique<AppScheme>(with_hosted_preconnect(
         make_scheme_server(m_context.assets, serving_policy_of(m_context.config.app.security))));
@@ -140,13 +157,11 @@ GtkApp::~GtkApp()
     if (m_app_scheme)
         m_app_scheme->wait_until_idle();
     m_web_contexts.clear();
-    if (m_loop)
-        g_main_loop_unref(m_loop);
 }
 
-ExitStatus GtkApp::run()
+Result<ExitStatus> GtkApp::run()
 {
-    m_loop = g_main_loop_new(nullptr, FALSE);
+    m_loop.reset(g_main_loop_new(nullptr, FALSE));
     // Start-up runs once the loop is running.
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
@@ -154,21 +169,23 @@ ExitStatus GtkApp::run()
             auto* app = static_cast<GtkApp*>(self);
             try {
                 if (auto started = app->start_up(); !started) {
-                    write_startup_failure(started.error().message);
+                    app->m_startup_failure = started.error();
                     app->quit(ExitStatus::StartupFailure);
                 }
             } catch (...) {
-                write_startup_failure("unexpected failure while creating the windows");
+                app->m_startup_failure = Error { "unexpected failure while creating the windows" };
                 app->quit(ExitStatus::StartupFailure);
             }
             return G_SOURCE_REMOVE;
         },
         this, nullptr);
     if (!m_exit_status)
-        g_main_loop_run(m_loop);
+        g_main_loop_run(m_loop.get());
     ExitStatus const status = m_exit_status.value_or(ExitStatus::Success);
     // A failed start-up leaves no window behind.
     m_windows.clear();
+    if (m_startup_failure)
+        return *m_startup_failure;
     return status;
 }
 
@@ -189,7 +206,7 @@ void GtkApp::quit(ExitStatus status)
         return;
     m_exit_status = status;
     if (m_loop)
-        g_main_loop_quit(m_loop);
+        g_main_loop_quit(m_loop.get());
 }
 
 Result<BrowserWindow*> GtkApp::create_window(WindowRecord record)
@@ -230,7 +247,7 @@ Result<BrowserWindow*> GtkApp::create_window(WindowRecord record, WebKitWebView*
             / window_state_file_name;
     }
 
-    std::string const start_url = start_url_of(record.url);
+    std::string const start_url = start_url_of(record.url, linux_app_origin());
     auto created = BrowserWindow::create(std::move(record), start_url, std::move(environment));
     if (!created)
         return created.error();
@@ -240,6 +257,8 @@ Result<BrowserWindow*> GtkApp::create_window(WindowRecord record, WebKitWebView*
     track_committed_document(m_windows.back()->web_view(),
         [this, label](WebKitWebView*) { m_events->document_committed(label, label); });
     m_page_requests->attach(m_windows.back()->web_view(), opener != nullptr);
+    if (!opener)
+        m_families.opened(label);
     return m_windows.back().get();
 }
 
@@ -303,11 +322,10 @@ WebKitWebContext* GtkApp::web_context_for(WindowRecord const& record)
     }
     if (record.proxy_url) {
         std::string const proxy = record.proxy_url->to_string();
-        WebKitNetworkProxySettings* proxy_settings
-            = webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
+        GOwned<WebKitNetworkProxySettings, webkit_network_proxy_settings_free> const proxy_settings(
+            webkit_network_proxy_settings_new(proxy.c_str(), nullptr));
         webkit_website_data_manager_set_network_proxy_settings(
-            manager.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy_settings);
-        webkit_network_proxy_settings_free(proxy_settings);
+            manager.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy_settings.get());
     }
 
     auto context = GObjectPtr<WebKitWebContext>::adopt(
@@ -345,7 +363,7 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
         members.push_back(FamilyWindow {
             .label = family[i]->label(),
             .committed_url = committed[i],
-            .opened_by_page = m_openers.contains(family[i]->label()),
+            .opened_by_page = m_families.is_opened_by_page(family[i]->label()),
         });
     }
     std::size_t const judged = least_trusted_window(members, receiver);
@@ -373,56 +391,58 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
     }
 }
 
-std::string GtkApp::family_root(std::string label) const
+WebKitWebView* GtkApp::open_page_window(WebKitWebView* opener, PageGesture gesture)
 {
-    for (auto found = m_openers.find(label); found != m_openers.end(); found = m_openers.find(label))
-        label = found->second;
-    return label;
-}
-
-bool GtkApp::may_open_page_window(BrowserWindow const& opener, PageGesture gesture)
-{
-    std::string const family = family_root(opener.label());
-    std::size_t open = 0;
-    for (BrowserWindow* member : family_of(opener))
-        open += m_openers.contains(member->label()) ? 1 : 0;
-    WindowOpenAnswer const answer = m_window_opens.judge(WindowOpenRequest {
-        .family = family,
+    BrowserWindow const* from = nullptr;
+    for (BrowserWindow* window : windows()) {
+        if (window->web_view() == opener)
+            from = window;
+    }
+    if (!from)
+        return nullptr;
+    PageWindowAnswer const answer = m_families.ask_to_open(PageWindowAsk {
+        .opener = from->label(),
         .user_gesture = gesture.user_gesture,
         .input_serial = gesture.input_serial,
-        .open_page_windows = open,
         .at = std::chrono::steady_clock::now(),
     });
     // The shell's diagnostic log; once for a page that keeps asking, not per request.
     if (answer.log)
-        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "a new window for a page of window `%s` %s", family.c_str(),
-            std::string(describe(answer.verdict)).c_str());
-    return answer.verdict == WindowOpenVerdict::Open;
+        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "a new window for a page of window `%s` %s",
+            answer.family.c_str(), std::string(describe(answer.verdict)).c_str());
+    if (answer.verdict != WindowOpenVerdict::Open)
+        return nullptr;
+    auto created = create_window(page_window_record(from->record(), answer.label), opener);
+    if (!created) {
+        m_families.closed(answer.label);
+        return nullptr;
+    }
+    // The size and place the page asked for are known once WebKit is ready to show the view.
+    g_signal_connect(created.value()->web_view(), "ready-to-show",
+        G_CALLBACK(+[](WebKitWebView* view, gpointer) {
+            GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+            if (GTK_IS_WINDOW(toplevel))
+                place_page_window(GTK_WINDOW(toplevel), webkit_web_view_get_window_properties(view));
+        }),
+        nullptr);
+    return created.value()->web_view();
 }
 
 std::vector<BrowserWindow*> GtkApp::family_of(BrowserWindow const& window) const
 {
-    std::vector<BrowserWindow*> family = family_of_label(window.label());
-    if (family.empty())
-        family.push_back(const_cast<BrowserWindow*>(&window));
-    return family;
-}
-
-std::vector<BrowserWindow*> GtkApp::family_of_label(std::string const& label) const
-{
-    std::string const root = family_root(label);
     std::vector<BrowserWindow*> family;
-    for (BrowserWindow* member : windows()) {
-        if (family_root(member->label()) == root)
+    for (std::string const& label : m_families.family_of(window.label())) {
+        if (BrowserWindow* member = find_window(label))
             family.push_back(member);
     }
+    if (family.empty())
+        family.push_back(const_cast<BrowserWindow*>(&window));
     return family;
 }
 
 void GtkApp::on_window_destroyed(BrowserWindow& window)
 {
     std::string const label = window.label();
-    bool const opened_by_page = m_openers.contains(label);
     m_events->remove_webview(label, label);
     // Deleted later, outside the signal emission (and any of its own callbacks) that is
     // destroying it.
@@ -446,21 +466,7 @@ void GtkApp::on_window_destroyed(BrowserWindow& window)
 
     // Windows that pages opened belong to the window they came from and go with it; the
     // program ends with the last of its own windows, whatever pages have left open.
-    std::vector<std::string> going;
-    if (!opened_by_page) {
-        for (BrowserWindow* member : family_of_label(label))
-            going.push_back(member->label());
-    }
-    bool own_window_left = false;
-    for (BrowserWindow* open : windows()) {
-        if (!m_openers.contains(open->label()))
-            own_window_left = true;
-    }
-    if (!own_window_left) {
-        for (BrowserWindow* open : windows())
-            going.push_back(open->label());
-    }
-    for (std::string const& going_label : going) {
+    for (std::string const& going_label : m_families.closed(label)) {
         if (BrowserWindow* open = find_window(going_label))
             gtk_widget_destroy(GTK_WIDGET(open->window()));
     }

@@ -8,7 +8,8 @@
 #include "context/context.h"
 #include "shell/bridge/call_pipeline.h"
 #include "shell/commands/event.h"
-#include "shell/desktop/window_open_limit.h"
+#include "shell/commands/window_commands.h"
+#include "shell/desktop/window_family.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/browser_window.h"
 #include "shell/gtk/gobject_ptr.h"
@@ -35,10 +36,9 @@ public:
     GtkApp(GtkApp const&) = delete;
     GtkApp& operator=(GtkApp const&) = delete;
 
-    // Runs the event loop until the last window has closed (Success) or start-up could not
-    // create a configured window (StartupFailure, after writing "Failed to setup app: ..."
-    // to standard error). Start-up runs once the loop is running.
-    ExitStatus run();
+    // Runs the event loop until the last window has closed (Success); an error when start-up
+    // could not create a configured window. Start-up runs once the loop is running.
+    Result<ExitStatus> run();
 
     // Makes a window and its web view from `record`. Fails when the label is already in
     // use or the window cannot be made.
@@ -73,17 +73,14 @@ private:
     void on_window_destroyed(BrowserWindow& window);
     // The open windows related to `window` through the pages that opened them, itself included.
     std::vector<BrowserWindow*> family_of(BrowserWindow const& window) const;
-    // The same for the window labelled `label`, which may be gone.
-    std::vector<BrowserWindow*> family_of_label(std::string const& label) const;
-    // The label of the program window that the window labelled `label` came from (itself
-    // for a window of the program's own).
-    std::string family_root(std::string label) const;
-    // Whether a page of `opener` may have a new window now (WindowOpenLimit); counts it.
-    bool may_open_page_window(BrowserWindow const& opener, PageGesture gesture);
+    // A window for a page of `opener`, when the families let it open; its web view, or null.
+    WebKitWebView* open_page_window(WebKitWebView* opener, PageGesture gesture);
 
     AppContext m_context;
     BridgeScripts m_bridge_scripts;
     std::shared_ptr<EventBus> m_events;
+    // The `window` and `webview` commands' answers; outlive the pipeline that calls them.
+    std::unique_ptr<WindowCommandHooks> m_window_commands;
     std::unique_ptr<CallPipeline> m_pipeline;
     std::unique_ptr<AppScheme> m_app_scheme;
     GObjectPtr<GdkPixbuf> m_default_icon;
@@ -97,14 +94,13 @@ private:
     guint m_reap_source { 0 };
     std::function<void(DropEvent const&)> m_drop_handler;
     std::optional<ExitStatus> m_exit_status;
-    GMainLoop* m_loop { nullptr };
+    std::optional<Error> m_startup_failure;
+    GOwned<GMainLoop, g_main_loop_unref> m_loop;
     // New windows, downloads, devices and sign-in asked for by pages; first to go, after
     // the windows (see ~GtkApp).
     std::unique_ptr<PageRequests> m_page_requests;
-    unsigned m_opened_windows { 0 };
-    // The label of the window whose page opened each window a page opened.
-    std::map<std::string, std::string> m_openers;
-    WindowOpenLimit m_window_opens;
+    // Which windows pages opened, from where, and how many they may open.
+    WindowFamilies m_families;
 };
 
 }

@@ -1,15 +1,17 @@
 #include "shell/gtk/gtk_commands.h"
 
+#include "base/ascii_case.h"
 #include "shell/commands/arguments.h"
+#include "shell/commands/window_commands.h"
 #include "shell/commands/window_shapes.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_app.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <cctype>
-#include <functional>
+#include <memory>
 #include <string>
 
 namespace orbelwick {
@@ -17,40 +19,6 @@ namespace orbelwick {
 namespace {
 
 using Json = nlohmann::json;
-
-// A handler that needs the target window.
-using WindowQuery = std::function<Result<Json>(BrowserWindow&, CommandInvocation const&)>;
-
-Result<BrowserWindow*> target_window(GtkApp& app, CommandInvocation const& call)
-{
-    auto label = target_window_label(call);
-    if (!label)
-        return label.error();
-    BrowserWindow* window = app.find_window(*label);
-    if (!window)
-        return Error { window_not_found_message(*label) };
-    return window;
-}
-
-CommandHandler on_window(GtkApp& app, WindowQuery query)
-{
-    return [&app, query = std::move(query)](CommandInvocation const& call) -> Result<Json> {
-        auto window = target_window(app, call);
-        if (!window)
-            return window.error();
-        return query(**window, call);
-    };
-}
-
-Result<bool> bool_argument(CommandInvocation const& call, std::string_view name)
-{
-    nlohmann::json const& args = call.call.args;
-    auto it = args.is_object() ? args.find(name) : args.end();
-    if (!args.is_object() || it == args.end() || !it->is_boolean())
-        return Error { "invalid argument `" + std::string(name) + "` of command " + call.call.command
-            + ": expected a boolean" };
-    return it->get<bool>();
-}
 
 int scale_of(GtkWidget* widget) { return std::max(1, gtk_widget_get_scale_factor(widget)); }
 
@@ -122,247 +90,192 @@ bool prefers_dark(GtkWidget* widget)
     gchar* theme_name = nullptr;
     g_object_get(
         settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &theme_name, nullptr);
-    std::string name = theme_name ? theme_name : "";
-    g_free(theme_name);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::unique_ptr<gchar, GFreeDeleter> const owned_name(theme_name);
+    std::string const name = ascii_lower(theme_name ? theme_name : "");
     return dark || name.ends_with("-dark") || name.ends_with(":dark");
 }
 
-void register_window_queries(CommandRegistry& registry, GtkApp& app)
+// A monitor's position in logical pixels, with the point (physical pixels) on it.
+bool monitor_holds(GdkMonitor* monitor, double x, double y)
 {
-    auto flag = [&](char const* command, std::function<bool(BrowserWindow&)> read) {
-        registry.set("window", command,
-            on_window(app,
-                [read = std::move(read)](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-                    return Json(read(window));
-                }));
-    };
+    int const scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    return x >= geometry.x * scale && x < (geometry.x + geometry.width) * scale && y >= geometry.y * scale
+        && y < (geometry.y + geometry.height) * scale;
+}
 
-    registry.set("window", "activity_name", not_supported_on_this_platform);
-    registry.set("window", "scene_identifier", not_supported_on_this_platform);
+class GtkWindowCommands final : public WindowCommandHooks {
+public:
+    explicit GtkWindowCommands(GtkApp& app)
+        : m_app(app)
+    {
+    }
 
-    registry.set("window", "get_all_windows", [&app](CommandInvocation const&) -> Result<Json> {
-        Json labels = Json::array();
-        for (BrowserWindow* window : app.windows())
+    std::vector<std::string> window_labels() const override
+    {
+        std::vector<std::string> labels;
+        for (BrowserWindow* window : m_app.windows())
             labels.push_back(window->label());
         return labels;
-    });
+    }
+    bool has_window(std::string_view label) const override { return m_app.find_window(label) != nullptr; }
+    // GTK answers every command, the changes too (they are simple here).
+    bool answers(WindowCommand) const override { return true; }
 
-    registry.set("window", "title",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            char const* title = gtk_window_get_title(window.window());
+    Result<Json> answer(
+        WindowCommand command, std::string const& label, CommandInvocation const& call) override
+    {
+        BrowserWindow& window = *m_app.find_window(label);
+        GtkWindow* gtk_window = window.window();
+        int const scale = scale_of(GTK_WIDGET(gtk_window));
+        switch (command) {
+        case WindowCommand::Title: {
+            char const* title = gtk_window_get_title(gtk_window);
             return Json(title ? title : "");
-        }));
-    registry.set("window", "scale_factor",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            return Json(static_cast<double>(scale_of(GTK_WIDGET(window.window()))));
-        }));
-    registry.set("window", "inner_position",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            int const scale = scale_of(GTK_WIDGET(window.window()));
-            GdkRectangle const rect = inner_rectangle(window);
-            return position_json(rect.x * scale, rect.y * scale);
-        }));
-    registry.set("window", "inner_size",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            int const scale = scale_of(GTK_WIDGET(window.window()));
-            GdkRectangle const rect = inner_rectangle(window);
+        }
+        case WindowCommand::ScaleFactor:
+            return Json(static_cast<double>(scale));
+        case WindowCommand::InnerPosition:
+        case WindowCommand::InnerSize:
+        case WindowCommand::OuterPosition:
+        case WindowCommand::OuterSize: {
+            bool const inner = command == WindowCommand::InnerPosition || command == WindowCommand::InnerSize;
+            GdkRectangle const rect = inner ? inner_rectangle(window) : outer_rectangle(window);
+            if (command == WindowCommand::InnerPosition || command == WindowCommand::OuterPosition)
+                return position_json(rect.x * scale, rect.y * scale);
             return size_json(rect.width * scale, rect.height * scale);
-        }));
-    registry.set("window", "outer_position",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            int const scale = scale_of(GTK_WIDGET(window.window()));
-            GdkRectangle const rect = outer_rectangle(window);
-            return position_json(rect.x * scale, rect.y * scale);
-        }));
-    registry.set("window", "outer_size",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            int const scale = scale_of(GTK_WIDGET(window.window()));
-            GdkRectangle const rect = outer_rectangle(window);
-            return size_json(rect.width * scale, rect.height * scale);
-        }));
-
-    registry.set("window", "current_monitor",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
+        }
+        case WindowCommand::CurrentMonitor: {
             GdkWindow* native = native_of(window);
             GdkDisplay* display = display_of(window);
-            GdkMonitor* monitor = native ? gdk_display_get_monitor_at_window(display, native)
-                                         : gdk_display_get_primary_monitor(display);
-            return monitor_of(monitor);
-        }));
-    registry.set("window", "primary_monitor",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
+            return monitor_of(native ? gdk_display_get_monitor_at_window(display, native)
+                                     : gdk_display_get_primary_monitor(display));
+        }
+        case WindowCommand::PrimaryMonitor: {
             GdkDisplay* display = display_of(window);
             GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
             // X servers without a configured primary output still have a first monitor.
             if (!monitor && gdk_display_get_n_monitors(display) > 0)
                 monitor = gdk_display_get_monitor(display, 0);
             return monitor_of(monitor);
-        }));
-    registry.set("window", "available_monitors",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
+        }
+        case WindowCommand::AvailableMonitors: {
             GdkDisplay* display = display_of(window);
             Json monitors = Json::array();
             for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i)
                 monitors.push_back(monitor_of(gdk_display_get_monitor(display, i)));
             return monitors;
-        }));
-    registry.set("window", "monitor_from_point",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const& call) -> Result<Json> {
+        }
+        case WindowCommand::MonitorFromPoint: {
             auto point = point_arguments(call);
             if (!point)
                 return point.error();
-            GdkDisplay* display = display_of(window);
-            double const x = point->x;
-            double const y = point->y;
             // The point is in physical pixels; each monitor has its own scale.
+            GdkDisplay* display = display_of(window);
             for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-                GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-                int const scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
-                GdkRectangle geometry;
-                gdk_monitor_get_geometry(monitor, &geometry);
-                if (x >= geometry.x * scale && x < (geometry.x + geometry.width) * scale
-                    && y >= geometry.y * scale && y < (geometry.y + geometry.height) * scale)
+                if (GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+                    monitor_holds(monitor, point->x, point->y))
                     return monitor_of(monitor);
             }
             return Json(nullptr);
-        }));
-    registry.set("window", "cursor_position",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            GdkDisplay* display = display_of(window);
-            GdkSeat* seat = gdk_display_get_default_seat(display);
+        }
+        case WindowCommand::CursorPosition: {
+            GdkSeat* seat = gdk_display_get_default_seat(display_of(window));
             GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
             if (!pointer)
                 return Error { "no pointer device" };
             int x = 0;
             int y = 0;
             gdk_device_get_position(pointer, nullptr, &x, &y);
-            int const scale = scale_of(GTK_WIDGET(window.window()));
             return Json { { "x", static_cast<double>(x * scale) }, { "y", static_cast<double>(y * scale) } };
-        }));
-    registry.set("window", "theme",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            bool dark = false;
-            if (window.record().theme)
-                dark = *window.record().theme == Theme::Dark;
-            else
-                dark = prefers_dark(GTK_WIDGET(window.window()));
+        }
+        case WindowCommand::Theme: {
+            bool const dark = window.record().theme ? *window.record().theme == Theme::Dark
+                                                    : prefers_dark(GTK_WIDGET(gtk_window));
             return Json(dark ? "dark" : "light");
-        }));
-    registry.set("window", "internal_toggle_maximize",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            if (gtk_window_get_resizable(window.window()) && window.is_maximizable()) {
-                if (gtk_window_is_maximized(window.window()))
-                    gtk_window_unmaximize(window.window());
+        }
+        case WindowCommand::InternalToggleMaximize:
+            if (gtk_window_get_resizable(gtk_window) && window.is_maximizable()) {
+                if (gtk_window_is_maximized(gtk_window))
+                    gtk_window_unmaximize(gtk_window);
                 else
-                    gtk_window_maximize(window.window());
+                    gtk_window_maximize(gtk_window);
             }
             return Json(nullptr);
-        }));
-
-    flag("is_always_on_top", [](BrowserWindow& window) { return window.is_always_on_top(); });
-    flag("is_closable",
-        [](BrowserWindow& window) { return gtk_window_get_deletable(window.window()) != FALSE; });
-    flag("is_decorated",
-        [](BrowserWindow& window) { return gtk_window_get_decorated(window.window()) != FALSE; });
-    flag("is_enabled",
-        [](BrowserWindow& window) { return gtk_widget_get_sensitive(GTK_WIDGET(window.window())) != FALSE; });
-    flag("is_focused", [](BrowserWindow& window) { return gtk_window_is_active(window.window()) != FALSE; });
-    flag("is_fullscreen",
-        [](BrowserWindow& window) { return (state_of(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0; });
-    flag("is_maximizable", [](BrowserWindow& window) { return window.is_maximizable(); });
-    flag("is_maximized",
-        [](BrowserWindow& window) { return gtk_window_is_maximized(window.window()) != FALSE; });
-    flag("is_minimizable", [](BrowserWindow& window) { return window.is_minimizable(); });
-    flag("is_minimized",
-        [](BrowserWindow& window) { return (state_of(window) & GDK_WINDOW_STATE_ICONIFIED) != 0; });
-    flag("is_resizable",
-        [](BrowserWindow& window) { return gtk_window_get_resizable(window.window()) != FALSE; });
-    flag("is_visible",
-        [](BrowserWindow& window) { return gtk_widget_get_visible(GTK_WIDGET(window.window())) != FALSE; });
-}
-
-// Commands that change a window. The program grants none of them to any page; they are
-// here because GTK does them simply.
-void register_window_actions(CommandRegistry& registry, GtkApp& app)
-{
-    auto action = [&](char const* command, std::function<void(BrowserWindow&)> act) {
-        registry.set("window", command,
-            on_window(
-                app, [act = std::move(act)](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-                    act(window);
-                    return Json(nullptr);
-                }));
-    };
-    auto setter = [&](char const* command, std::function<void(BrowserWindow&, bool)> set) {
-        registry.set("window", command,
-            on_window(app,
-                [set = std::move(set)](BrowserWindow& window, CommandInvocation const& call) -> Result<Json> {
-                    auto value = bool_argument(call, "value");
-                    if (!value)
-                        return value.error();
-                    set(window, *value);
-                    return Json(nullptr);
-                }));
-    };
-
-    registry.set("window", "set_title",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const& call) -> Result<Json> {
+        case WindowCommand::IsAlwaysOnTop:
+            return Json(window.is_always_on_top());
+        case WindowCommand::IsClosable:
+            return Json(gtk_window_get_deletable(gtk_window) != FALSE);
+        case WindowCommand::IsDecorated:
+            return Json(gtk_window_get_decorated(gtk_window) != FALSE);
+        case WindowCommand::IsEnabled:
+            return Json(gtk_widget_get_sensitive(GTK_WIDGET(gtk_window)) != FALSE);
+        case WindowCommand::IsFocused:
+            return Json(gtk_window_is_active(gtk_window) != FALSE);
+        case WindowCommand::IsFullscreen:
+            return Json((state_of(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+        case WindowCommand::IsMaximizable:
+            return Json(window.is_maximizable());
+        case WindowCommand::IsMaximized:
+            return Json(gtk_window_is_maximized(gtk_window) != FALSE);
+        case WindowCommand::IsMinimizable:
+            return Json(window.is_minimizable());
+        case WindowCommand::IsMinimized:
+            return Json((state_of(window) & GDK_WINDOW_STATE_ICONIFIED) != 0);
+        case WindowCommand::IsResizable:
+            return Json(gtk_window_get_resizable(gtk_window) != FALSE);
+        case WindowCommand::IsVisible:
+            return Json(gtk_widget_get_visible(GTK_WIDGET(gtk_window)) != FALSE);
+        case WindowCommand::SetTitle: {
             auto title = string_argument(call, "value");
             if (!title)
                 return title.error();
-            gtk_window_set_title(window.window(), title->c_str());
+            gtk_window_set_title(gtk_window, title->c_str());
             return Json(nullptr);
-        }));
-    action("show", [](BrowserWindow& window) { gtk_widget_show(GTK_WIDGET(window.window())); });
-    action("hide", [](BrowserWindow& window) { gtk_widget_hide(GTK_WIDGET(window.window())); });
-    action("close", [](BrowserWindow& window) { window.close(); });
-    action("minimize", [](BrowserWindow& window) { gtk_window_iconify(window.window()); });
-    action("unminimize", [](BrowserWindow& window) { gtk_window_deiconify(window.window()); });
-    action("maximize", [](BrowserWindow& window) { gtk_window_maximize(window.window()); });
-    action("unmaximize", [](BrowserWindow& window) { gtk_window_unmaximize(window.window()); });
-    action("set_focus", [](BrowserWindow& window) { gtk_window_present(window.window()); });
-    setter("set_resizable",
-        [](BrowserWindow& window, bool on) { gtk_window_set_resizable(window.window(), on); });
-    setter("set_decorations",
-        [](BrowserWindow& window, bool on) { gtk_window_set_decorated(window.window(), on); });
-    setter("set_always_on_top", [](BrowserWindow& window, bool on) { window.set_always_on_top(on); });
-    setter("set_maximizable", [](BrowserWindow& window, bool on) { window.set_maximizable(on); });
-    setter("set_minimizable", [](BrowserWindow& window, bool on) { window.set_minimizable(on); });
-    setter("set_closable", [](BrowserWindow& window, bool on) { window.set_closable(on); });
-    setter("set_fullscreen", [](BrowserWindow& window, bool on) {
-        if (on)
-            gtk_window_fullscreen(window.window());
-        else
-            gtk_window_unfullscreen(window.window());
-    });
-}
-
-void register_webview_queries(CommandRegistry& registry, GtkApp& app)
-{
-    registry.set("webview", "get_all_webviews", [&app](CommandInvocation const&) -> Result<Json> {
-        Json webviews = Json::array();
-        // Each window holds one web view with the window's own label.
-        for (BrowserWindow* window : app.windows())
-            webviews.push_back(webview_entry_json(window->label(), window->label()));
-        return webviews;
-    });
-    registry.set("webview", "webview_position",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
+        }
+        case WindowCommand::Show:
+            gtk_widget_show(GTK_WIDGET(gtk_window));
+            return Json(nullptr);
+        case WindowCommand::Hide:
+            gtk_widget_hide(GTK_WIDGET(gtk_window));
+            return Json(nullptr);
+        case WindowCommand::Close:
+            window.close();
+            return Json(nullptr);
+        case WindowCommand::Minimize:
+            gtk_window_iconify(gtk_window);
+            return Json(nullptr);
+        case WindowCommand::Unminimize:
+            gtk_window_deiconify(gtk_window);
+            return Json(nullptr);
+        case WindowCommand::Maximize:
+            gtk_window_maximize(gtk_window);
+            return Json(nullptr);
+        case WindowCommand::Unmaximize:
+            gtk_window_unmaximize(gtk_window);
+            return Json(nullptr);
+        case WindowCommand::SetFocus:
+            gtk_window_present(gtk_window);
+            return Json(nullptr);
+        case WindowCommand::SetResizable:
+        case WindowCommand::SetDecorations:
+        case WindowCommand::SetAlwaysOnTop:
+        case WindowCommand::SetMaximizable:
+        case WindowCommand::SetMinimizable:
+        case WindowCommand::SetClosable:
+        case WindowCommand::SetFullscreen:
+            return set(command, window, call);
+        case WindowCommand::WebviewPosition:
+        case WindowCommand::WebviewSize: {
             GtkAllocation allocation;
             gtk_widget_get_allocation(GTK_WIDGET(window.web_view()), &allocation);
-            int const scale = scale_of(GTK_WIDGET(window.web_view()));
-            return position_json(allocation.x * scale, allocation.y * scale);
-        }));
-    registry.set("webview", "webview_size",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
-            GtkAllocation allocation;
-            gtk_widget_get_allocation(GTK_WIDGET(window.web_view()), &allocation);
-            int const scale = scale_of(GTK_WIDGET(window.web_view()));
-            return size_json(allocation.width * scale, allocation.height * scale);
-        }));
-    registry.set("webview", "internal_toggle_devtools",
-        on_window(app, [](BrowserWindow& window, CommandInvocation const&) -> Result<Json> {
+            int const view_scale = scale_of(GTK_WIDGET(window.web_view()));
+            if (command == WindowCommand::WebviewPosition)
+                return position_json(allocation.x * view_scale, allocation.y * view_scale);
+            return size_json(allocation.width * view_scale, allocation.height * view_scale);
+        }
+        case WindowCommand::InternalToggleDevtools: {
             WebKitSettings* settings = webkit_web_view_get_settings(window.web_view());
             if (!webkit_settings_get_enable_developer_extras(settings))
                 return Error { developer_tools_not_enabled_message(window.label()) };
@@ -372,16 +285,61 @@ void register_webview_queries(CommandRegistry& registry, GtkApp& app)
             else
                 webkit_web_inspector_show(inspector);
             return Json(nullptr);
-        }));
-}
+        }
+        }
+        return Json(nullptr);
+    }
+
+private:
+    // The commands that turn a window's setting on or off by their `value`.
+    static Result<Json> set(WindowCommand command, BrowserWindow& window, CommandInvocation const& call)
+    {
+        auto value = bool_argument(call, "value");
+        if (!value)
+            return value.error();
+        bool const on = *value;
+        GtkWindow* gtk_window = window.window();
+        switch (command) {
+        case WindowCommand::SetResizable:
+            gtk_window_set_resizable(gtk_window, on);
+            break;
+        case WindowCommand::SetDecorations:
+            gtk_window_set_decorated(gtk_window, on);
+            break;
+        case WindowCommand::SetAlwaysOnTop:
+            window.set_always_on_top(on);
+            break;
+        case WindowCommand::SetMaximizable:
+            window.set_maximizable(on);
+            break;
+        case WindowCommand::SetMinimizable:
+            window.set_minimizable(on);
+            break;
+        case WindowCommand::SetClosable:
+            window.set_closable(on);
+            break;
+        case WindowCommand::SetFullscreen:
+            if (on)
+                gtk_window_fullscreen(gtk_window);
+            else
+                gtk_window_unfullscreen(gtk_window);
+            break;
+        default:
+            break;
+        }
+        return Json(nullptr);
+    }
+
+    GtkApp& m_app;
+};
 
 }
 
-void register_gtk_commands(CommandRegistry& registry, GtkApp& app)
+std::unique_ptr<WindowCommandHooks> register_gtk_commands(CommandRegistry& registry, GtkApp& app)
 {
-    register_window_queries(registry, app);
-    register_window_actions(registry, app);
-    register_webview_queries(registry, app);
+    auto hooks = std::make_unique<GtkWindowCommands>(app);
+    register_window_commands(registry, *hooks);
+    return hooks;
 }
 
 }

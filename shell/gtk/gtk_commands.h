@@ -2,17 +2,18 @@
 #pragma once
 
 #include "shell/bridge/call_pipeline.h"
+#include "shell/commands/window_commands.h"
+
+#include <memory>
 
 namespace orbelwick {
 
 class GtkApp;
 
-// Replaces the registry's `window` and `webview` handlers with GTK ones. Every command
-// acts on the window named by the optional `label` argument, else on the calling window.
-// Sizes and positions are answered in physical pixels ({width, height}, {x, y}); monitors
-// as {name, position, size, workArea: {position, size}, scaleFactor}. Commands of other
-// platforms (`activity_name`, `scene_identifier`) answer "<command> is not supported on
-// this platform". `app` must outlive the registry.
-void register_gtk_commands(CommandRegistry& registry, GtkApp& app);
+// Sets the registry's `window` and `webview` handlers (register_window_commands()) with the
+// answers of GTK windows: sizes and positions in physical pixels ({width, height}, {x, y});
+// monitors as {name, position, size, workArea: {position, size}, scaleFactor}. The hooks
+// returned, and `app`, must outlive the registry.
+std::unique_ptr<WindowCommandHooks> register_gtk_commands(CommandRegistry& registry, GtkApp& app);
 
 }

@@ -9,7 +9,6 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -23,24 +22,26 @@ struct Activation {
     AppContext context;
     InvocationKeys keys;
     GtkApp* running { nullptr };
-    std::optional<Result<ExitStatus>> outcome;
+    std::optional<ShellOutcome> outcome;
 };
 
 // Runs the windows' event loop to its end; `running` points at the running windows meanwhile.
-Result<ExitStatus> run_windows(AppContext context, InvocationKeys keys, GtkApp** running = nullptr)
+ShellOutcome run_windows(AppContext context, InvocationKeys keys, GtkApp** running = nullptr)
 {
     try {
         GtkApp app(std::move(context), std::move(keys));
         if (running)
             *running = &app;
-        ExitStatus const status = app.run();
+        Result<ExitStatus> const ended = app.run();
         if (running)
             *running = nullptr;
-        return status;
+        if (!ended)
+            return ShellFailure { .setup = true, .description = ended.error().message };
+        return *ended;
     } catch (std::exception const& exception) {
         if (running)
             *running = nullptr;
-        return Error { std::string("the GTK shell failed: ") + exception.what() };
+        return ShellFailure { .description = std::string("the GTK shell failed: ") + exception.what() };
     }
 }
 
@@ -59,21 +60,22 @@ void on_activate(GApplication*, gpointer data)
     } catch (...) {
         // Nothing may escape into GLib's signal emission.
         activation.running = nullptr;
-        activation.outcome = Error { "the GTK shell failed" };
+        activation.outcome = ShellFailure { .description = "the GTK shell failed" };
     }
 }
 
 class GtkShell final : public KeyedShell {
 public:
-    Result<ExitStatus> run(AppContext context) override
+    ShellOutcome run(AppContext context) override
     {
         auto key = key_for_build();
         if (!key)
-            return key.error();
+            return ShellFailure { .description = key.error().message };
         // The second key, for every document that is not one of the shell's own pages.
         auto unmarked_key = make_invocation_key();
         if (!unmarked_key)
-            return Error { "could not make the invocation key: " + unmarked_key.error().message };
+            return ShellFailure { .description
+                = "could not make the invocation key: " + unmarked_key.error().message };
         InvocationKeys keys { .marked = std::move(*key), .unmarked = std::move(*unmarked_key) };
 
         // The identifier names the program on the desktop: its program name and window
@@ -83,9 +85,8 @@ public:
         g_set_prgname(identifier.c_str());
         if (!gtk_init_check(nullptr, nullptr)) {
             // No display to open windows on: the configured windows cannot be created.
-            std::fputs("Failed to setup app: Failed to initialize GTK: cannot open display\n", stderr);
-            std::fflush(stderr);
-            return ExitStatus::StartupFailure;
+            return ShellFailure { .setup = true,
+                .description = "Failed to initialize GTK: cannot open display" };
         }
         // GTK sets the class from the program name when it starts; ours keeps its case.
         gdk_set_program_class(identifier.c_str());
@@ -101,10 +102,12 @@ public:
         if (g_application_id_is_valid(identifier.c_str()))
             application = GObjectPtr<GtkApplication>::adopt(
                 gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-        GError* error = nullptr;
-        if (!application || !g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
+        GError* refused = nullptr;
+        bool const registered
+            = application && g_application_register(G_APPLICATION(application.get()), nullptr, &refused);
+        GOwned<GError, g_error_free> const error(refused);
+        if (!registered) {
             // The bus refused us: run on our own rather than not at all.
-            g_clear_error(&error);
             return run_windows(std::move(context), std::move(keys));
         }
 

@@ -456,6 +456,21 @@ struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* message) = 0;
 };
 
+// What window.open's features asked for. Left and Top are read only when HasPosition,
+// Height and Width only when HasSize (the runtime raises a smaller size to 100).
+struct ICoreWebView2WindowFeatures : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_HasPosition(BOOL* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Left(UINT32* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Top(UINT32* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Height(UINT32* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Width(UINT32* value) = 0;
+    ORBELWICK_WEBVIEW2_SLOT(get_ShouldDisplayMenuBar)
+    ORBELWICK_WEBVIEW2_SLOT(get_ShouldDisplayStatus)
+    ORBELWICK_WEBVIEW2_SLOT(get_ShouldDisplayToolbar)
+    ORBELWICK_WEBVIEW2_SLOT(get_ShouldDisplayScrollBars)
+};
+
 struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
     // A web view of ours, from the opener's environment, not navigated yet.
@@ -465,7 +480,7 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_WindowFeatures)
+    virtual HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** features) = 0;
 };
 
 struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
@@ -1064,6 +1079,8 @@ inline constexpr GUID iid_web_message_received_args
     = { 0x0f99a40c, 0xe962, 0x4207, { 0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49 } };
 inline constexpr GUID iid_new_window_requested_args
     = { 0x34acb11c, 0xfc37, 0x4418, { 0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9 } };
+inline constexpr GUID iid_window_features
+    = { 0x5eaf559f, 0xb46e, 0x4397, { 0x88, 0x60, 0xe4, 0x22, 0xf2, 0x87, 0xff, 0x1e } };
 inline constexpr GUID iid_deferral
     = { 0xc10e7f7b, 0xb585, 0x46f0, { 0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0 } };
 inline constexpr GUID iid_navigation_completed_args

@@ -3,13 +3,10 @@
 #include "content/app_origin.h"
 #include "shell/desktop/navigation_guard.h"
 #include "shell/desktop/site_origin.h"
-#include "shell/desktop/window_open_limit.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/wide_text.h"
 
 #include <shellapi.h>
-
-#include <chrono>
 
 namespace orbelwick::win32 {
 
@@ -32,10 +29,13 @@ NewWindowDecision decide_new_window(
 }
 
 NewWindowRequest::NewWindowRequest(ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> args,
-    ComPtr<webview2::ICoreWebView2Deferral> deferral, std::string uri)
+    ComPtr<webview2::ICoreWebView2Deferral> deferral, std::string uri, bool user_initiated,
+    WindowFeatures features)
     : m_args(std::move(args))
     , m_deferral(std::move(deferral))
     , m_uri(std::move(uri))
+    , m_user_initiated(user_initiated)
+    , m_features(features)
 {
 }
 
@@ -64,6 +64,31 @@ void NewWindowRequest::refuse()
     complete();
 }
 
+WindowFeatures window_features_of(webview2::ICoreWebView2NewWindowRequestedEventArgs* args)
+{
+    WindowFeatures features;
+    ComPtr<webview2::ICoreWebView2WindowFeatures> asked;
+    if (FAILED(args->get_WindowFeatures(asked.put())) || !asked)
+        return features;
+    BOOL has_size = FALSE;
+    UINT32 width = 0;
+    UINT32 height = 0;
+    if (SUCCEEDED(asked->get_HasSize(&has_size)) && has_size && SUCCEEDED(asked->get_Width(&width))
+        && SUCCEEDED(asked->get_Height(&height))) {
+        features.width = width;
+        features.height = height;
+    }
+    BOOL has_position = FALSE;
+    UINT32 left = 0;
+    UINT32 top = 0;
+    if (SUCCEEDED(asked->get_HasPosition(&has_position)) && has_position && SUCCEEDED(asked->get_Left(&left))
+        && SUCCEEDED(asked->get_Top(&top))) {
+        features.left = left;
+        features.top = top;
+    }
+    return features;
+}
+
 HRESULT answer_new_window(webview2::ICoreWebView2* sender,
     webview2::ICoreWebView2NewWindowRequestedEventArgs* args, std::string_view app_origin,
     HostNewWindow const& host_in_program)
@@ -81,24 +106,16 @@ HRESULT answer_new_window(webview2::ICoreWebView2* sender,
     std::string const target = to_utf8(uri.text());
     NewWindowDecision decision
         = decide_new_window(target, to_utf8(page.text()), user_initiated != FALSE, app_origin);
-    // One window per gesture (the runtime blocks no popups of its own): every window a page
-    // would open here counts, the program's windows and their pages' as one family.
-    static WindowOpenLimit limit;
-    if (decision == NewWindowDecision::HostInProgram
-        && limit.judge({ .family = "program",
-                           .user_gesture = user_initiated != FALSE,
-                           .at = std::chrono::steady_clock::now() })
-                .verdict
-            != WindowOpenVerdict::Open)
-        decision = NewWindowDecision::Refuse;
     switch (decision) {
     case NewWindowDecision::HostInProgram: {
         ComPtr<webview2::ICoreWebView2Deferral> deferral;
         if (!host_in_program || FAILED(args->GetDeferral(deferral.put())) || !deferral)
             return args->put_Handled(TRUE);
+        // Whether it opens (one window per gesture: the runtime blocks no popups of its own) is
+        // the program's families' to say.
         host_in_program(
             NewWindowRequest(ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs>::retain(args),
-                std::move(deferral), target));
+                std::move(deferral), target, user_initiated != FALSE, window_features_of(args)));
         return S_OK;
     }
     case NewWindowDecision::OpenInBrowser: {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "settings/window_record.h"
+#include "shell/desktop/page_window.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 
@@ -43,7 +44,8 @@ NewWindowDecision decide_new_window(
 class NewWindowRequest {
 public:
     NewWindowRequest(ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> args,
-        ComPtr<webview2::ICoreWebView2Deferral> deferral, std::string uri);
+        ComPtr<webview2::ICoreWebView2Deferral> deferral, std::string uri, bool user_initiated,
+        WindowFeatures features);
     ~NewWindowRequest();
     NewWindowRequest(NewWindowRequest&&) noexcept = default;
     NewWindowRequest& operator=(NewWindowRequest&&) noexcept = default;
@@ -51,6 +53,10 @@ public:
     NewWindowRequest& operator=(NewWindowRequest const&) = delete;
 
     std::string const& uri() const { return m_uri; }
+    // IsUserInitiated: the page asked within a gesture of the user's.
+    bool user_initiated() const { return m_user_initiated; }
+    // The size and place its window.open asked for (WindowFeatures).
+    WindowFeatures const& features() const { return m_features; }
     // put_NewWindow: `webview` (made in the opener's environment, never navigated, its
     // document-start scripts already added) takes the page.
     HRESULT give_web_view(webview2::ICoreWebView2* webview);
@@ -63,6 +69,8 @@ private:
     ComPtr<webview2::ICoreWebView2NewWindowRequestedEventArgs> m_args;
     ComPtr<webview2::ICoreWebView2Deferral> m_deferral;
     std::string m_uri;
+    bool m_user_initiated { false };
+    WindowFeatures m_features;
 };
 
 // Opens a window of this program for the request (asynchronously); it must settle it.

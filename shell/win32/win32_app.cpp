@@ -4,7 +4,9 @@
 #include "shell/app_info_of.h"
 #include "shell/bridge/bridge_script.h"
 #include "shell/commands/core_registry.h"
+#include "shell/commands/path_folders.h"
 #include "shell/desktop/page_window.h"
+#include "shell/desktop/start_url.h"
 #include "shell/win32/download_notice_window.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
@@ -19,25 +21,12 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace orbelwick::win32 {
 
 namespace {
-
-void write_startup_failure(std::string const& description)
-{
-    // Straight to the handle, so the line ends in "\n" alone (the C runtime's text mode
-    // would write "\r\n"). Started from the desktop there is no standard error: the
-    // report is dropped and the status stays the same.
-    std::string const line = "Failed to setup app: " + description + "\n";
-    HANDLE const handle = GetStdHandle(STD_ERROR_HANDLE);
-    if (!handle || handle == INVALID_HANDLE_VALUE)
-        return;
-    std::fflush(stderr);
-    DWORD written = 0;
-    WriteFile(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-}
 
 std::optional<std::string> known_folder(KNOWNFOLDERID const& id)
 {
@@ -52,51 +41,29 @@ std::optional<std::string> known_folder(KNOWNFOLDERID const& id)
 // The base directories the `path` group knows, from the user's known folders.
 PathEnvironment path_environment(std::string const& identifier)
 {
-    PathEnvironment environment;
-    environment.style = PathStyle::Windows;
     wchar_t current[MAX_PATH] {};
-    environment.current_dir = GetCurrentDirectoryW(MAX_PATH, current) ? to_utf8(current) : "C:\\";
-    auto& dirs = environment.base_directories;
-    auto const local = known_folder(FOLDERID_LocalAppData);
-    auto const roaming = known_folder(FOLDERID_RoamingAppData);
-    if (auto home = known_folder(FOLDERID_Profile))
-        dirs["home"] = *home;
-    wchar_t temp[MAX_PATH + 1] {};
-    if (GetTempPathW(MAX_PATH + 1, temp))
-        dirs["temp"] = to_utf8(temp);
-    if (roaming) {
-        dirs["data"] = *roaming;
-        dirs["config"] = *roaming;
-        dirs["appData"] = *roaming + "\\" + identifier;
-        dirs["appConfig"] = *roaming + "\\" + identifier;
-    }
-    if (local) {
-        dirs["localData"] = *local;
-        dirs["cache"] = *local;
-        dirs["appLocalData"] = *local + "\\" + identifier;
-        dirs["appCache"] = *local + "\\" + identifier;
-        dirs["appLog"] = *local + "\\" + identifier + "\\logs";
-    }
-    struct Special {
-        char const* name;
-        KNOWNFOLDERID const& id;
-    };
-    Special const specials[] = {
-        { "desktop", FOLDERID_Desktop },
-        { "document", FOLDERID_Documents },
-        { "download", FOLDERID_Downloads },
-        { "audio", FOLDERID_Music },
-        { "picture", FOLDERID_Pictures },
-        { "public", FOLDERID_Public },
-        { "template", FOLDERID_Templates },
-        { "video", FOLDERID_Videos },
-    };
-    for (auto const& special : specials) {
-        if (auto folder = known_folder(special.id))
-            dirs[special.name] = *folder;
-    }
-    dirs["resource"] = to_utf8(parent_folder(executable_path()));
-    return environment;
+    std::string current_dir = GetCurrentDirectoryW(MAX_PATH, current) ? to_utf8(current) : "C:\\";
+    return path_environment_of(PathStyle::Windows, std::move(current_dir), identifier,
+        [](UserFolder folder) -> std::optional<std::string> {
+            if (folder == UserFolder::Temp) {
+                wchar_t temp[MAX_PATH + 1] {};
+                if (!GetTempPathW(MAX_PATH + 1, temp))
+                    return std::nullopt;
+                return to_utf8(temp);
+            }
+            if (folder == UserFolder::Resource)
+                return to_utf8(parent_folder(executable_path()));
+            // The known folder of each of the others, in UserFolder's order.
+            static KNOWNFOLDERID const* const known[]
+                = { &FOLDERID_Profile, nullptr, &FOLDERID_RoamingAppData, &FOLDERID_RoamingAppData,
+                      &FOLDERID_LocalAppData, &FOLDERID_LocalAppData, &FOLDERID_Desktop, &FOLDERID_Documents,
+                      &FOLDERID_Downloads, &FOLDERID_Music, &FOLDERID_Pictures, &FOLDERID_Public,
+                      &FOLDERID_Templates, &FOLDERID_Videos };
+            auto const index = static_cast<std::size_t>(folder);
+            if (index >= std::size(known) || !known[index])
+                return std::nullopt;
+            return known_folder(*known[index]);
+        });
 }
 
 bool developer_tools_for(WindowRecord const& record)
@@ -124,40 +91,6 @@ void run_event_loop()
     }
 }
 
-std::string start_url_of(WebviewUrl const& url, std::string_view app_origin)
-{
-    return std::visit(
-        [app_origin](auto const& target) -> std::string {
-            using Target = std::decay_t<decltype(target)>;
-            if constexpr (std::is_same_v<Target, AppPath>) {
-                std::string path = path_to_utf8(target.path);
-                std::replace(path.begin(), path.end(), '\\', '/');
-                std::string escaped;
-                constexpr char hex[] = "0123456789ABCDEF";
-                for (unsigned char c : path) {
-                    bool const plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
-                        || (c >= '0' && c <= '9')
-                        || std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c))
-                            != std::string_view::npos;
-                    if (plain) {
-                        escaped += static_cast<char>(c);
-                    } else {
-                        escaped += '%';
-                        escaped += hex[c >> 4];
-                        escaped += hex[c & 15];
-                    }
-                }
-                std::size_t start = 0;
-                while (start < escaped.size() && escaped[start] == '/')
-                    ++start;
-                return std::string(app_origin) + "/" + escaped.substr(start);
-            } else {
-                return target.url.to_string();
-            }
-        },
-        url.target());
-}
-
 Win32App::Win32App(AppContext context, std::string invocation_key)
     : m_context(std::move(context))
     , m_invocation_key(std::move(invocation_key))
@@ -165,7 +98,7 @@ Win32App::Win32App(AppContext context, std::string invocation_key)
 {
     CommandRegistry registry = make_core_registry(
         app_info_of(m_context), path_environment(m_context.config.identity.identifier), m_events);
-    register_win32_commands(registry, *this);
+    m_window_commands = register_win32_commands(registry, *this);
     m_pipeline = std::make_unique<CallPipeline>(*m_context.authority, m_invocation_key, std::move(registry));
     m_app_origin_server = std::make_unique<AppOriginServer>(
         m_context.assets, serving_policy_of(m_context.config.app.security));
@@ -191,7 +124,7 @@ Win32App::~Win32App()
     m_environment.reset();
 }
 
-ExitStatus Win32App::run()
+Result<ExitStatus> Win32App::run()
 {
     // Once per process, before the first window exists.
     static DpiAwareness const awareness = make_process_dpi_aware(system_function_lookup());
@@ -199,23 +132,21 @@ ExitStatus Win32App::run()
 
     if (auto icon = create_window_icon(m_context.default_window_icon))
         m_default_icon = std::move(*icon);
-    else {
-        write_startup_failure(icon.error().message);
-        return ExitStatus::StartupFailure;
-    }
+    else
+        return icon.error();
 
     for (WindowRecord const& record : m_context.config.app.windows) {
         if (!record.create)
             continue;
-        if (auto created = create_window(record); !created) {
-            write_startup_failure(created.error().message);
-            return ExitStatus::StartupFailure;
-        }
+        if (auto created = create_window(record); !created)
+            return created.error();
     }
     if (m_windows.empty())
         return ExitStatus::Success;
     run_event_loop();
-    return m_exit_status.value_or(ExitStatus::Success);
+    if (m_startup_failure)
+        return *m_startup_failure;
+    return ExitStatus::Success;
 }
 
 Result<ATOM> Win32App::window_class_for(WindowRecord const& record)
@@ -323,6 +254,8 @@ Result<void> Win32App::add_window(
     (*window)->set_on_close_requested([host] { host->request_close(); });
     m_webviews.emplace(record.label, std::move(webview));
     m_window_order.push_back(record.label);
+    if (configured)
+        m_families.opened(record.label);
     (*window)->show();
     m_windows.emplace(record.label, std::move(*window));
     return {};
@@ -386,7 +319,36 @@ void Win32App::open_page_window(std::string const& opener_label, NewWindowReques
     WebView2Host const* opener_webview = find_webview(opener_label);
     if (!opener || !opener_webview || m_shutting_down)
         return request.refuse();
-    WindowRecord const record = page_window_record(opener->record(), ++m_opened_windows);
+    // The runtime counts no input events of the user's: a gesture is one request.
+    PageWindowAnswer const answer = m_families.ask_to_open(PageWindowAsk {
+        .opener = opener_label,
+        .user_gesture = request.user_initiated(),
+        .at = std::chrono::steady_clock::now(),
+    });
+    if (answer.verdict != WindowOpenVerdict::Open)
+        return request.refuse();
+    WindowRecord record = page_window_record(opener->record(), answer.label);
+    // The size and place its page asked for, within the work area of the opener's monitor.
+    MONITORINFO monitor { .cbSize = sizeof(MONITORINFO) };
+    GetMonitorInfoW(MonitorFromWindow(opener->hwnd(), MONITOR_DEFAULTTONEAREST), &monitor);
+    UINT const dpi = std::max<UINT>(dpi_for(opener->hwnd()), 1);
+    auto const logical
+        = [dpi](LONG physical) { return static_cast<int>(MulDiv(physical, 96, static_cast<int>(dpi))); };
+    RECT const& work = monitor.rcWork;
+    PageWindowFrame const frame = page_window_frame(request.features(),
+        ScreenArea { .x = logical(work.left),
+            .y = logical(work.top),
+            .width = logical(work.right - work.left),
+            .height = logical(work.bottom - work.top) },
+        PageWindowFrame { .width = record.width, .height = record.height });
+    record.width = frame.width;
+    record.height = frame.height;
+    if (frame.x && frame.y) {
+        record.x = frame.x;
+        record.y = frame.y;
+        // The frame around the page on the work area too.
+        record.prevent_overflow = true;
+    }
     auto environment = opener_webview->environment();
     // Made from the message loop, not inside the runtime's event.
     auto pending = std::make_shared<NewWindowRequest>(std::move(request));
@@ -397,18 +359,18 @@ void Win32App::open_page_window(std::string const& opener_label, NewWindowReques
             return WebView2Host::create_for_request(
                 window.hwnd(), window.record(), std::move(setup), environment, std::move(*pending));
         });
-        if (!added)
-            return pending->refuse();
-        m_families.opened_by_page(record.label, opener_label);
+        if (!added) {
+            m_families.closed(record.label);
+            pending->refuse();
+        }
     });
 }
 
 void Win32App::fail_startup(std::string const& description)
 {
-    if (m_exit_status)
+    if (m_startup_failure)
         return;
-    write_startup_failure(description);
-    m_exit_status = ExitStatus::StartupFailure;
+    m_startup_failure = Error { description };
     PostQuitMessage(0);
 }
 
@@ -462,7 +424,7 @@ void Win32App::on_window_destroyed(std::string const& label)
     // The windows that go with this one are asked as the user's close would ask them (their
     // pages' leave prompts included), from the message loop; the program ends when the last
     // has gone.
-    std::vector<std::string> const closing = m_families.closing_after(label, m_window_order);
+    std::vector<std::string> const closing = m_families.closed(label);
     if (closing.empty())
         return;
     post_task([this, closing] {

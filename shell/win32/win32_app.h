@@ -7,6 +7,7 @@
 #include "context/context.h"
 #include "shell/bridge/call_pipeline.h"
 #include "shell/commands/event.h"
+#include "shell/commands/window_commands.h"
 #include "shell/desktop/window_family.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/native_window.h"
@@ -31,10 +32,9 @@ public:
     Win32App& operator=(Win32App const&) = delete;
 
     // Start-up (the configured windows, in list order), then the event loop. Returns
-    // Success when the last window has closed or a quit message arrives, StartupFailure
-    // when a window or its web view could not be created (after writing
-    // "Failed to setup app: ...").
-    ExitStatus run();
+    // Success when the last window has closed or a quit message arrives, an error when a
+    // configured window or its web view could not be created.
+    Result<ExitStatus> run();
 
     // Creates one window from `record` and starts making its web view. A label already in
     // use, or a window that would need other web-engine settings than the run's, is
@@ -72,6 +72,8 @@ private:
     AppContext m_context;
     std::string m_invocation_key;
     std::shared_ptr<EventBus> m_events;
+    // The `window` and `webview` commands' answers; outlive the pipeline that calls them.
+    std::unique_ptr<WindowCommandHooks> m_window_commands;
     std::unique_ptr<CallPipeline> m_pipeline;
     std::unique_ptr<AppOriginServer> m_app_origin_server;
     std::unique_ptr<SharedEnvironment> m_environment;
@@ -81,19 +83,15 @@ private:
     std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> m_windows;
     std::map<std::string, std::unique_ptr<WebView2Host>, std::less<>> m_webviews;
     std::vector<std::string> m_window_order;
-    // Which windows pages opened, and from where: they close with their family's head.
+    // Which windows pages opened, from where, and how many they may open: they close with
+    // their family's head.
     WindowFamilies m_families;
-    unsigned m_opened_windows { 0 };
     DropHandler m_drop_handler;
-    std::optional<ExitStatus> m_exit_status;
+    std::optional<Error> m_startup_failure;
     bool m_shutting_down { false };
 };
 
 // Ends the loop of the calling thread: every window closed, or WM_QUIT taken.
 void run_event_loop();
-
-// The address a web view starts at: an app path under `app_origin` (each path segment
-// percent-encoded), any other URL as it is written.
-std::string start_url_of(WebviewUrl const& url, std::string_view app_origin);
 
 }

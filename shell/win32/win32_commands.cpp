@@ -1,5 +1,6 @@
 #include "shell/win32/win32_commands.h"
 
+#include "shell/commands/window_commands.h"
 #include "shell/commands/window_shapes.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/native_window.h"
@@ -8,7 +9,7 @@
 
 #include <windows.h>
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,38 +18,6 @@ namespace orbelwick::win32 {
 namespace {
 
 using Json = nlohmann::json;
-
-// A handler that needs the target window.
-using WindowQuery = std::function<Result<Json>(NativeWindow&, CommandInvocation const&)>;
-
-CommandHandler on_window(Win32App& app, WindowQuery query)
-{
-    return [&app, query = std::move(query)](CommandInvocation const& call) -> Result<Json> {
-        auto label = target_window_label(call);
-        if (!label)
-            return label.error();
-        NativeWindow* window = app.find_window(*label);
-        if (!window)
-            return Error { window_not_found_message(*label) };
-        return query(*window, call);
-    };
-}
-
-// The same for a command on the window's web view (one per window, with its label).
-using WebViewQuery = std::function<Result<Json>(WebView2Host&, std::string const& label)>;
-
-CommandHandler on_webview(Win32App& app, WebViewQuery query)
-{
-    return [&app, query = std::move(query)](CommandInvocation const& call) -> Result<Json> {
-        auto label = target_window_label(call);
-        if (!label)
-            return label.error();
-        WebView2Host* webview = app.find_webview(*label);
-        if (!webview)
-            return Error { window_not_found_message(*label) };
-        return query(*webview, *label);
-    };
-}
 
 LONG_PTR style_of(HWND hwnd) { return GetWindowLongPtrW(hwnd, GWL_STYLE); }
 
@@ -118,163 +87,149 @@ bool is_closable(HWND hwnd)
     return state != static_cast<UINT>(-1) && !(state & (MF_DISABLED | MF_GRAYED));
 }
 
-void register_window_queries(CommandRegistry& registry, Win32App& app)
+Json text_of(HWND hwnd)
 {
-    auto flag = [&](char const* command, std::function<bool(NativeWindow&)> read) {
-        registry.set("window", command,
-            on_window(app,
-                [read = std::move(read)](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
-                    return Json(read(window));
-                }));
-    };
+    int const length = GetWindowTextLengthW(hwnd);
+    std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
+    title.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, title.data(), length + 1)));
+    return Json(to_utf8(title));
+}
 
-    registry.set("window", "activity_name", not_supported_on_this_platform);
-    registry.set("window", "scene_identifier", not_supported_on_this_platform);
+class Win32WindowCommands final : public WindowCommandHooks {
+public:
+    explicit Win32WindowCommands(Win32App& app)
+        : m_app(app)
+    {
+    }
 
-    registry.set("window", "get_all_windows", [&app](CommandInvocation const&) -> Result<Json> {
-        Json labels = Json::array();
-        for (std::string const& label : app.window_labels())
-            labels.push_back(label);
-        return labels;
-    });
-    registry.set(
-        "window", "title", on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
-            int const length = GetWindowTextLengthW(window.hwnd());
-            std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
-            title.resize(static_cast<std::size_t>(GetWindowTextW(window.hwnd(), title.data(), length + 1)));
-            return Json(to_utf8(title));
-        }));
-    registry.set("window", "scale_factor",
-        on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
-            return Json(scale_of(window.hwnd()));
-        }));
-    registry.set("window", "inner_position",
-        on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
-            RECT const inner = inner_rectangle(window.hwnd());
+    std::vector<std::string> window_labels() const override { return m_app.window_labels(); }
+    bool has_window(std::string_view label) const override
+    {
+        return m_app.find_window(label) && m_app.find_webview(label);
+    }
+    // Windows answers what a window is; it changes none.
+    bool answers(WindowCommand command) const override
+    {
+        return command < WindowCommand::SetTitle || command > WindowCommand::SetFullscreen;
+    }
+
+    Result<Json> answer(
+        WindowCommand command, std::string const& label, CommandInvocation const& call) override
+    {
+        NativeWindow& window = *m_app.find_window(label);
+        WebView2Host& webview = *m_app.find_webview(label);
+        HWND const hwnd = window.hwnd();
+        LONG_PTR const style = style_of(hwnd);
+        switch (command) {
+        case WindowCommand::Title:
+            return text_of(hwnd);
+        case WindowCommand::ScaleFactor:
+            return Json(scale_of(hwnd));
+        case WindowCommand::InnerPosition: {
+            RECT const inner = inner_rectangle(hwnd);
             return position_json(inner.left, inner.top);
-        }));
-    registry.set("window", "inner_size",
-        on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
-            RECT const inner = inner_rectangle(window.hwnd());
+        }
+        case WindowCommand::InnerSize: {
+            RECT const inner = inner_rectangle(hwnd);
             return size_json(inner.right - inner.left, inner.bottom - inner.top);
-        }));
-    registry.set("window", "outer_position",
-        on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
+        }
+        case WindowCommand::OuterPosition:
+        case WindowCommand::OuterSize: {
             RECT outer {};
-            GetWindowRect(window.hwnd(), &outer);
-            return position_json(outer.left, outer.top);
-        }));
-    registry.set("window", "outer_size",
-        on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
-            RECT outer {};
-            GetWindowRect(window.hwnd(), &outer);
+            GetWindowRect(hwnd, &outer);
+            if (command == WindowCommand::OuterPosition)
+                return position_json(outer.left, outer.top);
             return size_json(outer.right - outer.left, outer.bottom - outer.top);
-        }));
-
-    registry.set("window", "current_monitor",
-        on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
-            return monitor_of(MonitorFromWindow(window.hwnd(), MONITOR_DEFAULTTONEAREST));
-        }));
-    registry.set("window", "primary_monitor",
-        on_window(app, [](NativeWindow&, CommandInvocation const&) -> Result<Json> {
+        }
+        case WindowCommand::CurrentMonitor:
+            return monitor_of(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+        case WindowCommand::PrimaryMonitor:
             return monitor_of(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY));
-        }));
-    registry.set("window", "available_monitors",
-        on_window(app, [](NativeWindow&, CommandInvocation const&) -> Result<Json> {
+        case WindowCommand::AvailableMonitors: {
             Json monitors = Json::array();
             EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
             return monitors;
-        }));
-    registry.set("window", "monitor_from_point",
-        on_window(app, [](NativeWindow&, CommandInvocation const& call) -> Result<Json> {
+        }
+        case WindowCommand::MonitorFromPoint: {
             auto point = point_arguments(call);
             if (!point)
                 return point.error();
             // Physical pixels, like every position this group answers.
             POINT const at { static_cast<LONG>(point->x), static_cast<LONG>(point->y) };
             return monitor_of(MonitorFromPoint(at, MONITOR_DEFAULTTONULL));
-        }));
-    registry.set("window", "cursor_position",
-        on_window(app, [](NativeWindow&, CommandInvocation const&) -> Result<Json> {
+        }
+        case WindowCommand::CursorPosition: {
             POINT cursor {};
             if (!GetCursorPos(&cursor))
                 return Error { "the cursor position is not available (error " + std::to_string(GetLastError())
                     + ")" };
             return Json { { "x", static_cast<double>(cursor.x) }, { "y", static_cast<double>(cursor.y) } };
-        }));
-    registry.set(
-        "window", "theme", on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
+        }
+        case WindowCommand::Theme: {
             bool const dark
                 = window.record().theme ? *window.record().theme == Theme::Dark : system_uses_dark_theme();
             return Json(dark ? "dark" : "light");
-        }));
-    registry.set("window", "internal_toggle_maximize",
-        on_window(app, [](NativeWindow& window, CommandInvocation const&) -> Result<Json> {
-            HWND const hwnd = window.hwnd();
-            if ((style_of(hwnd) & WS_THICKFRAME) && (style_of(hwnd) & WS_MAXIMIZEBOX))
+        }
+        case WindowCommand::InternalToggleMaximize:
+            if ((style & WS_THICKFRAME) && (style & WS_MAXIMIZEBOX))
                 ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_MAXIMIZE);
             return Json(nullptr);
-        }));
-
-    flag("is_always_on_top", [](NativeWindow& window) {
-        return (GetWindowLongPtrW(window.hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    });
-    flag("is_closable", [](NativeWindow& window) { return is_closable(window.hwnd()); });
-    flag("is_decorated",
-        [](NativeWindow& window) { return (style_of(window.hwnd()) & WS_CAPTION) == WS_CAPTION; });
-    flag("is_enabled", [](NativeWindow& window) { return IsWindowEnabled(window.hwnd()) != FALSE; });
-    flag("is_focused", [](NativeWindow& window) { return GetForegroundWindow() == window.hwnd(); });
-    flag("is_fullscreen", [](NativeWindow& window) { return is_fullscreen(window.hwnd()); });
-    flag("is_maximizable",
-        [](NativeWindow& window) { return (style_of(window.hwnd()) & WS_MAXIMIZEBOX) != 0; });
-    flag("is_maximized", [](NativeWindow& window) { return IsZoomed(window.hwnd()) != FALSE; });
-    flag("is_minimizable",
-        [](NativeWindow& window) { return (style_of(window.hwnd()) & WS_MINIMIZEBOX) != 0; });
-    flag("is_minimized", [](NativeWindow& window) { return IsIconic(window.hwnd()) != FALSE; });
-    flag("is_resizable", [](NativeWindow& window) { return (style_of(window.hwnd()) & WS_THICKFRAME) != 0; });
-    flag("is_visible", [](NativeWindow& window) { return IsWindowVisible(window.hwnd()) != FALSE; });
-}
-
-void register_webview_queries(CommandRegistry& registry, Win32App& app)
-{
-    registry.set("webview", "get_all_webviews", [&app](CommandInvocation const&) -> Result<Json> {
-        Json webviews = Json::array();
-        // Each window holds one web view with the window's own label.
-        for (std::string const& label : app.window_labels())
-            webviews.push_back(webview_entry_json(label, label));
-        return webviews;
-    });
-    registry.set("webview", "webview_position",
-        on_webview(app, [](WebView2Host& webview, std::string const& label) -> Result<Json> {
+        case WindowCommand::IsAlwaysOnTop:
+            return Json((GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+        case WindowCommand::IsClosable:
+            return Json(is_closable(hwnd));
+        case WindowCommand::IsDecorated:
+            return Json((style & WS_CAPTION) == WS_CAPTION);
+        case WindowCommand::IsEnabled:
+            return Json(IsWindowEnabled(hwnd) != FALSE);
+        case WindowCommand::IsFocused:
+            return Json(GetForegroundWindow() == hwnd);
+        case WindowCommand::IsFullscreen:
+            return Json(is_fullscreen(hwnd));
+        case WindowCommand::IsMaximizable:
+            return Json((style & WS_MAXIMIZEBOX) != 0);
+        case WindowCommand::IsMaximized:
+            return Json(IsZoomed(hwnd) != FALSE);
+        case WindowCommand::IsMinimizable:
+            return Json((style & WS_MINIMIZEBOX) != 0);
+        case WindowCommand::IsMinimized:
+            return Json(IsIconic(hwnd) != FALSE);
+        case WindowCommand::IsResizable:
+            return Json((style & WS_THICKFRAME) != 0);
+        case WindowCommand::IsVisible:
+            return Json(IsWindowVisible(hwnd) != FALSE);
+        case WindowCommand::WebviewPosition:
+        case WindowCommand::WebviewSize: {
             auto const bounds = webview.bounds();
             if (!bounds)
                 return Error { "web view `" + label + "` is not ready yet" };
-            return position_json(bounds->left, bounds->top);
-        }));
-    registry.set("webview", "webview_size",
-        on_webview(app, [](WebView2Host& webview, std::string const& label) -> Result<Json> {
-            auto const bounds = webview.bounds();
-            if (!bounds)
-                return Error { "web view `" + label + "` is not ready yet" };
+            if (command == WindowCommand::WebviewPosition)
+                return position_json(bounds->left, bounds->top);
             return size_json(bounds->right - bounds->left, bounds->bottom - bounds->top);
-        }));
-    registry.set("webview", "internal_toggle_devtools",
-        on_webview(app, [](WebView2Host& webview, std::string const& label) -> Result<Json> {
+        }
+        case WindowCommand::InternalToggleDevtools:
             if (!webview.developer_tools())
                 return Error { developer_tools_not_enabled_message(label) };
             // WebView2 offers no way to close them: the developer tools' own window does that.
             if (auto opened = webview.open_developer_tools(); !opened)
                 return opened.error();
             return Json(nullptr);
-        }));
-}
+        default:
+            return Json(nullptr);
+        }
+    }
+
+private:
+    Win32App& m_app;
+};
 
 }
 
-void register_win32_commands(CommandRegistry& registry, Win32App& app)
+std::unique_ptr<WindowCommandHooks> register_win32_commands(CommandRegistry& registry, Win32App& app)
 {
-    register_window_queries(registry, app);
-    register_webview_queries(registry, app);
+    auto hooks = std::make_unique<Win32WindowCommands>(app);
+    register_window_commands(registry, *hooks);
+    return hooks;
 }
 
 }

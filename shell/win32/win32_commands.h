@@ -3,16 +3,18 @@
 #pragma once
 
 #include "shell/bridge/call_pipeline.h"
+#include "shell/commands/window_commands.h"
+
+#include <memory>
 
 namespace orbelwick::win32 {
 
 class Win32App;
 
-// Replaces the registry's `window` queries and `webview` handlers with Win32 ones. Every
-// command acts on the window named by the optional `label` argument, else on the calling
-// window. Sizes and positions are physical pixels; monitors carry their device name.
-// Commands of other platforms (`activity_name`, `scene_identifier`) answer "<command> is
-// not supported on this platform". `app` must outlive the registry.
-void register_win32_commands(CommandRegistry& registry, Win32App& app);
+// Sets the registry's `window` queries and `webview` handlers (register_window_commands())
+// with the answers of Win32 windows: sizes and positions in physical pixels, monitors with
+// their device name; no command that changes a window. The hooks returned, and `app`, must
+// outlive the registry.
+std::unique_ptr<WindowCommandHooks> register_win32_commands(CommandRegistry& registry, Win32App& app);
 
 }

@@ -38,20 +38,23 @@ private:
 
 class Win32Shell final : public KeyedShell {
 public:
-    Result<ExitStatus> run(AppContext context) override
+    ShellOutcome run(AppContext context) override
     {
         auto key = key_for_build();
         if (!key)
-            return key.error();
+            return ShellFailure { .description = key.error().message };
         ComApartment com;
         if (FAILED(com.result()) && com.result() != RPC_E_CHANGED_MODE)
-            return Error { "OleInitialize failed (HRESULT " + std::to_string(static_cast<long>(com.result()))
-                + ")" };
+            return ShellFailure { .description
+                = "OleInitialize failed (HRESULT " + std::to_string(static_cast<long>(com.result())) + ")" };
         try {
             win32::Win32App app(std::move(context), std::move(*key));
-            return app.run();
+            Result<ExitStatus> ended = app.run();
+            if (!ended)
+                return ShellFailure { .setup = true, .description = ended.error().message };
+            return *ended;
         } catch (std::exception const& exception) {
-            return Error { std::string("the Win32 shell failed: ") + exception.what() };
+            return ShellFailure { .description = std::string("the Win32 shell failed: ") + exception.what() };
         }
     }
 };

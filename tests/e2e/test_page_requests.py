@@ -11,7 +11,7 @@ server standing in for the hosted application:
   and the answer is kept for the next request without asking again;
 - window.open of a hosted page opens a second window in the same session (the server sees
   the cookie), which reaches its opener with postMessage and whose host command is refused
-  by the ACL like any remote caller's.
+  by the ACL like any remote caller's, and which is the size its features asked for.
 
 Usage: test_page_requests.py <program> <port> <artifacts folder>"""
 
@@ -72,7 +72,7 @@ document.getElementById("camera").onclick = function () {
         function (error) { report("camera", { ok: false, error: error.name }); });
 };
 document.getElementById("popup").onclick = function () {
-    var opened = window.open("/popup", "_blank", "width=400,height=300");
+    var opened = window.open("/popup", "_blank", "width=500,height=400");
     report("opened", { ok: !!opened });
 };
 window.addEventListener("message", function (event) {
@@ -198,6 +198,15 @@ def check_camera(display, geometry, server):
     check(x11.find_window(display, DIALOG_TITLE, timeout=1) is None, "the kept answer was asked again")
 
 
+def wait_until(predicate, timeout):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.2)
+    return True
+
+
 def check_popup(display, geometry, server):
     click(display, geometry, 120, 230)
     popup = server.wait_for_report("popup", 60)
@@ -213,7 +222,12 @@ def check_popup(display, geometry, server):
     check(title is not None and title.get("bridge") is True, f"popup bridge: {title}")
     check(title.get("ok") is False and title.get("error") == "Command plugin:window|title not allowed by ACL",
           f"the popup's host command was answered {title}")
-    check(x11.find_window(display, "Popup page", timeout=30) is not None, "no program window shows the popup")
+    shown = x11.find_window(display, "Popup page", timeout=30)
+    check(shown is not None, "no program window shows the popup")
+    # The size its features asked for, as the page's window.
+    size = x11.window_geometry(display, shown)[2:]
+    check(wait_until(lambda: x11.window_geometry(display, shown)[2:] == (500, 400), 10),
+          f"the popup asked for 500 x 400 and is {x11.window_geometry(display, shown)[2:]} (was {size})")
 
 
 def main():

@@ -48,14 +48,14 @@ struct ShellRecord {
 
 class ShellDouble final : public Shell {
 public:
-    ShellDouble(ShellRecord& record, Result<ExitStatus> outcome)
+    ShellDouble(ShellRecord& record, ShellOutcome outcome)
         : m_record(record)
         , m_outcome(std::move(outcome))
     {
         ++m_record.created;
     }
     std::string_view invocation_key() const override { return "0123456789abcdefghij"; }
-    Result<ExitStatus> run(AppContext context) override
+    ShellOutcome run(AppContext context) override
     {
         m_record.context.emplace(std::move(context));
         return m_outcome;
@@ -63,14 +63,14 @@ public:
 
 private:
     ShellRecord& m_record;
-    Result<ExitStatus> m_outcome;
+    ShellOutcome m_outcome;
 };
 
 struct Harness {
     ShellRecord shell;
     std::vector<std::string> stderr_lines;
 
-    RunSteps steps(Result<ExitStatus> shell_outcome)
+    RunSteps steps(ShellOutcome shell_outcome)
     {
         RunSteps s = default_run_steps(embedded_asset_table());
         s.create_shell
@@ -123,9 +123,19 @@ TEST(RunSequence, AnExceptionInTheAssemblyIsAnAbnormalEnd)
 TEST(RunSequence, ShellBuildFailureEndsWith101AndTheFatalReport)
 {
     Harness h;
-    EXPECT_EQ(run_sequence(h.steps(Error { "no display" })), ExitStatus::StartupFailure);
+    EXPECT_EQ(
+        run_sequence(h.steps(ShellFailure { .description = "no display" })), ExitStatus::StartupFailure);
     ASSERT_EQ(h.stderr_lines.size(), 1u);
     EXPECT_EQ(h.stderr_lines[0], std::string(run_failure_message) + ": no display");
+}
+
+TEST(RunSequence, WindowsThatCannotBeSetUpEndWith101AndTheSetupReport)
+{
+    Harness h;
+    EXPECT_EQ(run_sequence(h.steps(ShellFailure { .setup = true, .description = "no web-view runtime" })),
+        ExitStatus::StartupFailure);
+    ASSERT_EQ(h.stderr_lines.size(), 1u);
+    EXPECT_EQ(h.stderr_lines[0], "Failed to setup app: no web-view runtime");
 }
 
 TEST(RunSequence, ThreadThatCannotBeCreatedEndsWith101)

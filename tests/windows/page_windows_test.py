@@ -7,6 +7,8 @@ test runtime.
   under the request's deferral, with its settings before the hand-over), so its navigations
   to loopback are refused; WM_CLOSE on the main window then closes it too, through its own
   leave prompt, and the program ends with status 0.
+- Seven clicks that each open a window leave at most five page windows in the family, the
+  first of them the size its window.open asked for.
 - A window the hosted site opens on its own origin that goes on to another site shows the
   bar naming that site; its button closes that window alone.
 - Back after a page that failed and then loaded by itself lands on a site page, never on the
@@ -19,6 +21,7 @@ test runtime.
                          [<artifacts folder>]
 """
 
+import re
 import sys
 import unittest
 from pathlib import Path
@@ -118,6 +121,53 @@ class PageWindows(RecordTest):
         self.assertIn(f"http://127.0.0.1:{LOOPBACK_PORT}/ new-document", cancelled)
         requests = self.values("request")
         self.assertFalse([r for r in requests if f":{LOOPBACK_PORT}" in r], requests)
+
+
+class AWindowOnEveryClick(RecordTest):
+    """The hosted page opens a window of its site on each of seven clicks 1.3 s apart, the first
+    asking for 500 x 400: the family holds at most its five page windows, as on Linux, and the
+    first is the size it asked for."""
+
+    family_cap = 5
+
+    @classmethod
+    def setUpClass(cls):
+        steps = [
+            f"network {HOSTED}/login http:200",
+            f"network {HOSTED}/report http:200",
+            f"location {HOSTED}/login",
+            "until loaded 1",
+            f"new-window {HOSTED}/report user width=500,height=400",
+        ]
+        for _ in range(6):
+            steps += ["pause 1300", f"new-window {HOSTED}/report user"]
+        steps += [f"until popup_loaded {cls.family_cap}", "wait go-close", "close main"]
+        cls.sizes = []
+        cls.status, cls.stderr, cls.record, cls.folder = run_program(steps, during=cls.interact)
+
+    @classmethod
+    def interact(cls, folder):
+        """The client areas of every window of the program, then the user closes the main one."""
+        wait_record(folder, "waiting", "go-close", timeout=180)
+        for window in session().windows_named("^Orbelwick"):
+            client = session().x("xwininfo", "-id", str(window), "-children")
+            cls.sizes.append({(int(w), int(h)) for w, h in re.findall(r"(\d+)x(\d+)\+", client)}
+                             | {tuple(session().geometry(window)[2:])})
+        (folder / "go-close").write_text("")
+
+    def test_the_family_holds_at_most_five_page_windows(self):
+        opened = self.values("new_window")
+        self.assertEqual(opened, [f"{HOSTED}/report hosted"] * self.family_cap
+                         + [f"{HOSTED}/report refused"] * 2)
+        self.assertEqual(len(self.sizes), 1 + self.family_cap, self.sizes)
+
+    def test_the_first_is_the_size_it_asked_for(self):
+        self.assertEqual(len([s for s in self.sizes if (500, 400) in s]), 1, self.sizes)
+
+    def test_they_close_with_the_main_window_and_the_program_ends_with_0(self):
+        self.assertEqual(self.status, 0, self.stderr)
+        closed = [entry for entry in self.record if entry == ("controller", "closed with its window")]
+        self.assertEqual(len(closed), 1 + self.family_cap)
 
 
 class PageWindowOnAnotherSite(RecordTest):

@@ -103,23 +103,6 @@ TEST(WebView2SharedEnvironment, EveryWindowOfARunAsksForTheSameFolderAndArgument
         "opened");
 }
 
-TEST(WebView2StartUrl, AppPathsUnderTheOriginOthersAsWritten)
-{
-    struct Case {
-        char const* url;
-        char const* expected;
-    };
-    Case const cases[] = {
-        { "index.html", "http://orbelwick.localhost/index.html" },
-        { "/docs/a b.html", "http://orbelwick.localhost/docs/a%20b.html" },
-        { "\xd8\xb5.html", "http://orbelwick.localhost/%D8%B5.html" },
-        { "https://attendance.example/login", "https://attendance.example/login" },
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(start_url_of(WebviewUrl::from_text(c.url), "http://orbelwick.localhost"), c.expected)
-            << c.url;
-}
-
 TEST(WebView2NewWindow, RequestsByOriginAndScheme)
 {
     using enum NewWindowDecision;

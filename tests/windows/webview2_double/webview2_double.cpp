@@ -98,7 +98,8 @@
 //   dialog <alert|confirm|prompt> <page URL> <message>   a page's script dialog
 //   context-menu <page|link|editable|image>   the user asks for a context menu there
 //   choose <name or label>           the user picks an item of the menu on show
-//   new-window <URI> <user|script>   a new-window request, user-initiated or not
+//   new-window <URI> <user|script> [<features>]   a new-window request, user-initiated or not,
+//                                    with window.open's features ("width=500,height=400")
 //   certificate-error <URI> <navigation|resource>
 //   permission <origin> <camera|microphone|geolocation|notifications|clipboard>
 //   download <suggested file name> [interrupted <reason> <bytes>]   a download the
@@ -2433,13 +2434,67 @@ private:
     std::vector<ComPtr<ContextMenuItem>> m_menu_on_show;
 };
 
+// The features a page gave window.open ("left=..,top=..,width=..,height=.."), as
+// ICoreWebView2WindowFeatures reports them (Microsoft's WebView2 Win32 reference): HasSize
+// when both width and height were given, HasPosition when both left and top were; a size
+// below 100 is raised to 100; Left, Top, Height and Width fail when their Has... is false.
+class WindowFeaturesObject final : public Object<ICoreWebView2WindowFeatures> {
+public:
+    explicit WindowFeaturesObject(std::string const& text)
+        : Object(iid_window_features)
+    {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t const end = std::min(text.find(',', start), text.size());
+            std::string const item = text.substr(start, end - start);
+            start = end + 1;
+            auto const equals = item.find('=');
+            if (equals == std::string::npos)
+                continue;
+            m_values[item.substr(0, equals)]
+                = static_cast<UINT32>(std::strtoul(item.c_str() + equals + 1, nullptr, 10));
+        }
+    }
+    HRESULT STDMETHODCALLTYPE get_HasPosition(BOOL* value) override
+    {
+        *value = m_values.contains("left") && m_values.contains("top");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* value) override
+    {
+        *value = m_values.contains("width") && m_values.contains("height");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Left(UINT32* value) override { return read("left", "top", 0, value); }
+    HRESULT STDMETHODCALLTYPE get_Top(UINT32* value) override { return read("top", "left", 0, value); }
+    HRESULT STDMETHODCALLTYPE get_Height(UINT32* value) override
+    {
+        return read("height", "width", 100, value);
+    }
+    HRESULT STDMETHODCALLTYPE get_Width(UINT32* value) override
+    {
+        return read("width", "height", 100, value);
+    }
+
+private:
+    HRESULT read(char const* name, char const* pair, UINT32 minimum, UINT32* value) const
+    {
+        if (!m_values.contains(name) || !m_values.contains(pair))
+            return E_FAIL;
+        *value = std::max(m_values.at(name), minimum);
+        return S_OK;
+    }
+    std::map<std::string, UINT32> m_values;
+};
+
 class NewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventArgs>, public Deferrable {
 public:
-    NewWindowArgs(WebView* opener, std::wstring uri, bool user)
+    NewWindowArgs(WebView* opener, std::wstring uri, bool user, std::string const& features)
         : Object(iid_new_window_requested_args)
         , m_opener(keep(opener))
         , m_uri(std::move(uri))
         , m_user(user)
+        , m_features(ComPtr<WindowFeaturesObject>::adopt(new WindowFeaturesObject(features)))
     {
     }
     ORBELWICK_DEFERRABLE_SELF
@@ -2495,6 +2550,12 @@ public:
     {
         return take_deferral(deferral);
     }
+    HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** features) override
+    {
+        *features = m_features.get();
+        (*features)->AddRef();
+        return S_OK;
+    }
 
 protected:
     void settle() override
@@ -2515,6 +2576,7 @@ private:
     ComPtr<WebView> m_opener;
     std::wstring m_uri;
     bool m_user;
+    ComPtr<WindowFeaturesObject> m_features;
     BOOL m_handled { FALSE };
     ComPtr<WebView> m_new_window;
 };
@@ -3484,7 +3546,11 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
             item->selected();
         }
     } else if (verb == "new-window") {
-        auto args = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(this, wide(one), two == "user"));
+        // "new-window <URI> <user|script> [<window.open's features>]".
+        std::string const kind = two.substr(0, two.find(' '));
+        std::string const features = kind.size() < two.size() ? two.substr(kind.size() + 1) : "";
+        auto args
+            = ComPtr<NewWindowArgs>::adopt(new NewWindowArgs(this, wide(one), kind == "user", features));
         m_new_window_requested.raise(this, args.get());
         args->handlers_done();
     } else if (verb == "certificate-error") {
