@@ -61,9 +61,9 @@ constexpr UiTexts english {
     .user_name = "_User name",
     .password = "_Password",
     .sign_in = "Sign _In",
-    .device_access = "Device access",
     .device_question = "Allow {site} to use your {devices}?",
-    .device_detail = "The site {site} asks to use your {devices}. Your answer is kept until the program is closed.",
+    .device_detail = "The site {site} asks to use your {devices}. Your answer is kept for this site until you choose "
+        "Reset permissions in the page's menu.",
     .allow = "_Allow",
     .deny = "_Deny",
     .camera = "camera",
@@ -89,6 +89,14 @@ constexpr UiTexts english {
     .page_unresponsive_question = "This page is not responding.",
     .page_unresponsive_detail = "You can wait for it to respond, or reload it.",
     .wait = "Wait",
+
+    .use_devices_title = "Use your {devices}",
+    .show_notifications_title = "Show notifications",
+    .notifications_question = "Allow {site} to show notifications?",
+    .notifications_detail = "The site {site} asks to show notifications. Your answer is kept for this site until "
+        "you choose Reset permissions in the page's menu.",
+    .reset_permissions = "Re_set permissions",
+    .folder_not_opened = "No program could show the folder {folder}.",
 };
 
 constexpr UiTexts arabic {
@@ -145,9 +153,9 @@ constexpr UiTexts arabic {
     .user_name = "اسم ال_مستخدم",
     .password = "_كلمة المرور",
     .sign_in = "_تسجيل الدخول",
-    .device_access = "الوصول إلى الأجهزة",
     .device_question = "هل تسمح لـ {site} باستخدام {devices}؟",
-    .device_detail = "يطلب الموقع {site} استخدام {devices}. تُحفظ إجابتك حتى إغلاق البرنامج.",
+    .device_detail = "يطلب الموقع {site} استخدام {devices}. تُحفظ إجابتك لهذا الموقع إلى أن تختار «إعادة تعيين الأذونات» "
+        "من قائمة الصفحة.",
     .allow = "_سماح",
     .deny = "_رفض",
     .camera = "الكاميرا",
@@ -173,6 +181,14 @@ constexpr UiTexts arabic {
     .page_unresponsive_question = "هذه الصفحة لا تستجيب.",
     .page_unresponsive_detail = "يمكنك انتظار استجابتها أو إعادة تحميلها.",
     .wait = "انتظار",
+
+    .use_devices_title = "استخدام {devices}",
+    .show_notifications_title = "عرض الإشعارات",
+    .notifications_question = "هل تسمح لـ {site} بعرض الإشعارات؟",
+    .notifications_detail = "يطلب الموقع {site} عرض الإشعارات. تُحفظ إجابتك لهذا الموقع إلى أن تختار "
+        "«إعادة تعيين الأذونات» من قائمة الصفحة.",
+    .reset_permissions = "إعادة تعيين الأ_ذونات",
+    .folder_not_opened = "تعذّر على أي برنامج عرض المجلد {folder}.",
 };
 // clang-format on
 
