@@ -54,8 +54,8 @@ DeviceAnswers::DeviceAnswers(std::vector<KeptDeviceAnswer> const& kept)
         m_answers[{ answer.origin, answer.device }] = Answer { .allowed = answer.allowed, .kept = true };
 }
 
-DeviceDecision DeviceAnswers::decide(
-    DeviceRequester const& requester, std::string_view hosted_origin, std::vector<Device> const& devices) const
+DeviceDecision DeviceAnswers::decide(DeviceRequester const& requester, std::string_view hosted_origin,
+    std::vector<Device> const& devices) const
 {
     // A frame of another site asks as that site, and only the hosted application may ask.
     auto const& origin = requester.asking_origin;
@@ -73,7 +73,8 @@ DeviceDecision DeviceAnswers::decide(
     return all_known ? DeviceDecision::Allow : DeviceDecision::Ask;
 }
 
-bool DeviceAnswers::remember(std::string const& origin, std::vector<Device> const& devices, DeviceAnswer answer)
+bool DeviceAnswers::remember(
+    std::string const& origin, std::vector<Device> const& devices, DeviceAnswer answer)
 {
     bool const keep = answer != DeviceAnswer::Dismissed;
     Answer const given { .allowed = answer == DeviceAnswer::Allow, .kept = keep };

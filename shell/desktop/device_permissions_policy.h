@@ -89,8 +89,8 @@ public:
     // the content that asked and its document are both of `hosted_origin`, and there are
     // devices; denied when any of them was refused before; allowed when all were allowed
     // before; otherwise asked (of the asking origin).
-    DeviceDecision decide(
-        DeviceRequester const& requester, std::string_view hosted_origin, std::vector<Device> const& devices) const;
+    DeviceDecision decide(DeviceRequester const& requester, std::string_view hosted_origin,
+        std::vector<Device> const& devices) const;
 
     // Returns whether the answers to keep across starts changed (a backend then saves
     // kept()).

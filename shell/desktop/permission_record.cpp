@@ -47,7 +47,9 @@ std::optional<KeptDeviceAnswer> parse_line(std::string_view line)
     // Only an origin as it is written out (no path, no default port, nothing around it).
     if (!device || web_origin_of(origin) != origin || (answer != "allow" && answer != "block"))
         return std::nullopt;
-    return KeptDeviceAnswer { .origin = std::string(origin), .device = *device, .allowed = answer == "allow" };
+    return KeptDeviceAnswer {
+        .origin = std::string(origin), .device = *device, .allowed = answer == "allow"
+    };
 }
 
 }

@@ -96,7 +96,7 @@ constexpr UiTexts english {
     .notifications_detail = "The site {site} asks to show notifications. Your answer is kept for this site until "
         "you choose Reset permissions in the page's menu.",
     .reset_permissions = "Re_set permissions",
-    .folder_not_opened = "No program could show the folder {folder}.",
+    .folder_not_opened = "No program could show the folder “{folder}”.",
 };
 
 constexpr UiTexts arabic {
@@ -188,7 +188,7 @@ constexpr UiTexts arabic {
     .notifications_detail = "يطلب الموقع {site} عرض الإشعارات. تُحفظ إجابتك لهذا الموقع إلى أن تختار "
         "«إعادة تعيين الأذونات» من قائمة الصفحة.",
     .reset_permissions = "إعادة تعيين الأ_ذونات",
-    .folder_not_opened = "تعذّر على أي برنامج عرض المجلد {folder}.",
+    .folder_not_opened = "تعذّر على أي برنامج عرض المجلد «{folder}».",
 };
 // clang-format on
 

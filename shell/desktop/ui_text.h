@@ -124,7 +124,7 @@ struct UiTexts {
 
     // Permission questions named for what they ask ("{devices}" as above), and the menu
     // item that forgets the answers kept for sites; the download notice when nothing could
-    // show the folder ("{folder}" stands for it).
+    // show the folder ("{folder}" stands for its name).
     std::string_view use_devices_title;
     std::string_view show_notifications_title;
     std::string_view notifications_question;

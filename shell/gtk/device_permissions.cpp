@@ -42,7 +42,8 @@ struct ContextAnswers {
 
 ContextAnswers* answers_of(WebKitWebContext* context)
 {
-    return context ? static_cast<ContextAnswers*>(g_object_get_data(G_OBJECT(context), answers_key)) : nullptr;
+    return context ? static_cast<ContextAnswers*>(g_object_get_data(G_OBJECT(context), answers_key))
+                   : nullptr;
 }
 
 std::vector<KeptDeviceAnswer> read_record(std::filesystem::path const& file)
@@ -105,9 +106,11 @@ std::vector<Device> devices_of(WebKitPermissionRequest* request)
 
 void keep_device_answers(WebKitWebContext* context, std::optional<std::filesystem::path> file)
 {
-    auto* answers = new ContextAnswers { DeviceAnswers(file ? read_record(*file) : std::vector<KeptDeviceAnswer> {}),
-        std::move(file) };
-    g_object_set_data_full(G_OBJECT(context), answers_key, answers,
+    auto* answers
+        = new ContextAnswers { DeviceAnswers(file ? read_record(*file) : std::vector<KeptDeviceAnswer> {}),
+              std::move(file) };
+    g_object_set_data_full(
+        G_OBJECT(context), answers_key, answers,
         +[](gpointer data) { delete static_cast<ContextAnswers*>(data); });
     g_signal_connect(context, "initialize-notification-permissions",
         G_CALLBACK(+[](WebKitWebContext* context, gpointer) {
@@ -222,8 +225,8 @@ void DevicePermissions::on_response(GtkDialog*, int response, gpointer data)
         auto* prompt = static_cast<Prompt*>(data);
         // Escape and the window's close button answer nothing.
         DeviceAnswer const answer = response == GTK_RESPONSE_ACCEPT ? DeviceAnswer::Allow
-            : response == GTK_RESPONSE_REJECT                    ? DeviceAnswer::Block
-                                                                 : DeviceAnswer::Dismissed;
+            : response == GTK_RESPONSE_REJECT                       ? DeviceAnswer::Block
+                                                                    : DeviceAnswer::Dismissed;
         prompt->owner->answer(*prompt, answer);
     } catch (...) {
     }

@@ -6,6 +6,9 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/bridge/caller_origin.h"
 #include "shell/commands/core_registry.h"
+#include "shell/desktop/page_window.h"
+#include "shell/desktop/permission_record.h"
+#include "shell/desktop/window_state.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/data_folder.h"
 #include "shell/gtk/device_permissions.h"
@@ -13,9 +16,6 @@
 #include "shell/gtk/scheme_responder.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/window_icons.h"
-#include "shell/desktop/page_window.h"
-#include "shell/desktop/permission_record.h"
-#include "shell/desktop/window_state.h"
 
 #include <chrono>
 #include <cstdio>

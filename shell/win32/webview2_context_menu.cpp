@@ -97,10 +97,11 @@ ContextMenus::~ContextMenus()
     m_self.reset();
 }
 
-bool ContextMenus::attach(
-    ComPtr<ICoreWebView2> webview, ComPtr<ICoreWebView2Environment> environment, Perform perform)
+bool ContextMenus::attach(ComPtr<ICoreWebView2> webview, ComPtr<ICoreWebView2Environment> environment,
+    Perform perform, PermissionAnswers permissions)
 {
     detach();
+    m_permissions = std::move(permissions);
     ComPtr<ICoreWebView2Settings> settings;
     if (!webview || FAILED(webview->get_Settings(settings.put())) || !settings)
         return false;
@@ -186,7 +187,9 @@ void ContextMenus::compose(std::shared_ptr<Request> const& request, HistoryTarge
         .can_go_back = targets.back_entry.has_value(),
         .can_go_forward = targets.forward_entry.has_value(),
     };
-    std::vector<MenuEntry> const entries = compose_context_menu(request->offered, history);
+    PermissionChoices const permissions { .answers_kept
+        = m_permissions.any_kept && m_permissions.any_kept() };
+    std::vector<MenuEntry> const entries = compose_context_menu(request->offered, history, permissions);
     if (entries.empty()) {
         request->args->put_Handled(TRUE);
         return;
@@ -257,6 +260,12 @@ ComPtr<ICoreWebView2ContextMenuItem> ContextMenus::own_item(OwnMenuItem own, His
         };
         break;
     }
+    case OwnMenuItem::ResetPermissions:
+        choose = [self] {
+            if (auto alive = self.lock(); alive && (*alive)->m_permissions.reset)
+                (*alive)->m_permissions.reset();
+        };
+        break;
     }
     auto selected = ItemSelectedHandler::make(
         iid_custom_item_selected_handler, [choose](ICoreWebView2ContextMenuItem*, IUnknown*) {

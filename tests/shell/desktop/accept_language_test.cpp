@@ -21,7 +21,8 @@ TEST(AcceptLanguage, EveryLocaleGivesLanguageTags)
         { { "en_GB.UTF-8", "en_GB", "en", "C" }, { "en-GB", "en" } },
         // Windows' tags, already in their form; a script, a numeric region.
         { { "ar-SA", "en-US" }, { "ar-SA", "ar", "en-US", "en" } },
-        { { "sr_RS@latin", "zh-hant-tw", "es_419" }, { "sr-RS", "sr", "zh-Hant-TW", "zh", "es-419", "es", "en" } },
+        { { "sr_RS@latin", "zh-hant-tw", "es_419" },
+            { "sr-RS", "sr", "zh-Hant-TW", "zh", "es-419", "es", "en" } },
         // LANGUAGE=fr:de
         { { "fr", "de" }, { "fr", "de", "en" } },
         // Not languages at all.

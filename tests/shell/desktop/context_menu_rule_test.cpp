@@ -134,9 +134,8 @@ TEST(ContextMenuRule, EveryItemShownIsLabelledInTheUsersLanguageWithAKey)
             ASSERT_TRUE(label) << static_cast<int>(item);
             labels.push_back(*label);
         }
-        for (OwnMenuItem own :
-            { OwnMenuItem::Back, OwnMenuItem::Forward, OwnMenuItem::Reload, OwnMenuItem::Print,
-                OwnMenuItem::ResetPermissions })
+        for (OwnMenuItem own : { OwnMenuItem::Back, OwnMenuItem::Forward, OwnMenuItem::Reload,
+                 OwnMenuItem::Print, OwnMenuItem::ResetPermissions })
             labels.push_back(menu_label(own, texts));
         for (std::string_view label : labels) {
             SCOPED_TRACE(std::string(label));

@@ -48,7 +48,8 @@ TEST(DevicePermissions, OnlyTheHostedOriginMayAskAndAnswersAreKept)
     // One refused device refuses the whole request.
     EXPECT_EQ(answers.decide(page_of(hosted), hosted, both), DeviceDecision::Deny);
     // Answers belong to their origin.
-    EXPECT_EQ(answers.decide(page_of("https://evil.example"), "https://evil.example", camera), DeviceDecision::Ask);
+    EXPECT_EQ(
+        answers.decide(page_of("https://evil.example"), "https://evil.example", camera), DeviceDecision::Ask);
     // A build without a hosted origin lets nobody ask.
     EXPECT_EQ(answers.decide(page_of(hosted), "", camera), DeviceDecision::Deny);
 }
@@ -91,7 +92,8 @@ TEST(DevicePermissions, TheDialogNamesTheSiteAndWhatItAsksInTheUsersLanguage)
     EXPECT_EQ(prompt.question, "Allow " + site + " to use your camera, microphone and location?");
     EXPECT_EQ(prompt.detail,
         "The site " + site
-            + " asks to use your camera, microphone and location. Your answer is kept for this site until you "
+            + " asks to use your camera, microphone and location. Your answer is kept for this site until "
+              "you "
               "choose Reset permissions in the page's menu.");
     DevicePrompt const notifications = device_prompt(hosted, { Device::Notifications });
     EXPECT_EQ(notifications.title, "Show notifications");
