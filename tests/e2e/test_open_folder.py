@@ -5,7 +5,8 @@ in for the hosted application:
 - with a file manager on the session bus (a stand-in that owns org.freedesktop.FileManager1),
   Open folder asks it to show the saved file itself, selected (ShowItems with the file's URI);
 - with no session bus and nothing that opens folders, the notice's line says in words that no
-  program could show the folder.
+  program could show the folder;
+- the page's file chooser opens in the user's Documents folder, not on a list of recent files.
 
 Usage: test_open_folder.py <program> <port> <artifacts folder>"""
 
@@ -29,6 +30,7 @@ LOGIN_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Hosted login</title>
 <style>body { margin: 0 } a { position: absolute; left: 0; top: 0; width: 240px; height: 60px; display: block }</style>
 </head><body><a href="/files/report">report</a>
+<input type="file" style="position: absolute; left: 0; top: 100px; width: 240px; height: 40px">
 <script>fetch("/report", { method: "POST", body: JSON.stringify({ name: "ready" }) });</script>
 </body></html>
 """
@@ -87,7 +89,10 @@ def main():
         certificates = harness.TestCertificates(work)
         config = Path(home) / ".config"
         config.mkdir(parents=True, exist_ok=True)
-        (config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Saved files"\n')
+        (config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Saved files"\n'
+                                               'XDG_DOCUMENTS_DIR="$HOME/Work"\n')
+        documents = Path(home) / "Work"
+        documents.mkdir()
         saved = Path(home) / "Saved files" / "report.pdf"
         pages = {"/login": ("text/html; charset=utf-8", LOGIN_PAGE), "/files/report": ("application/pdf", "report")}
         # Nothing on this machine opens folders for the program: the system's data folders
@@ -129,6 +134,15 @@ def main():
                       "Open folder with nothing to open it never gave up")
                 # The notice's words are on the screenshot.
                 x11.screenshot(xvfb.display, artifacts / "e2e-open-folder-failed.png")
+
+                window = x11.find_window(xvfb.display, WINDOW_TITLE, timeout=10)
+                geometry = x11.window_geometry(xvfb.display, window)
+                xdotool(xvfb.display, "mousemove", "--sync", str(geometry[0] + 120), str(geometry[1] + 120))
+                xdotool(xvfb.display, "click", "1")
+                check(running.wait_for_output("stdout", "file chooser shown", 30), "no file chooser opened")
+                shown = [line for line in running.output("stdout").splitlines() if "file chooser shown" in line]
+                x11.screenshot(xvfb.display, artifacts / "e2e-file-chooser.png")
+                check(shown[-1].endswith(f" in {documents}"), f"the file chooser opened elsewhere: {shown[-1]}")
     print("PASS")
 
 
