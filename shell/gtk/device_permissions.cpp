@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace orbelwick {
 
@@ -102,6 +104,50 @@ std::vector<Device> devices_of(WebKitPermissionRequest* request)
     return devices;
 }
 
+constexpr std::pair<Device, std::string_view> query_names[] = {
+    { Device::Camera, "camera" },
+    { Device::Microphone, "microphone" },
+    { Device::Location, "geolocation" },
+    { Device::Notifications, "notifications" },
+};
+
+gboolean on_permission_query(WebKitWebView* view, WebKitPermissionStateQuery* query, gpointer)
+{
+    try {
+        std::string_view const name = webkit_permission_state_query_get_name(query);
+        std::optional<Device> device;
+        for (auto const& [known, word] : query_names) {
+            if (name == word)
+                device = known;
+        }
+        ContextAnswers const* answers = answers_of(webkit_web_view_get_context(view));
+        // Other permissions are WebKit's own to answer.
+        if (!device || !answers)
+            return FALSE;
+        WebKitSecurityOrigin* asking = webkit_permission_state_query_get_security_origin(query);
+        std::unique_ptr<char, GFreeDeleter> const asking_text(
+            asking ? webkit_security_origin_to_string(asking) : nullptr);
+        DeviceRequester const requester {
+            .asking_origin = asking_text ? origin_of_uri(asking_text.get()) : std::nullopt,
+            .document_origin = origin_of_uri(committed_document_uri(view)),
+        };
+        switch (answers->answers.decide(requester, hosted_origin(), { *device })) {
+        case DeviceDecision::Allow:
+            webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_GRANTED);
+            break;
+        case DeviceDecision::Deny:
+            webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+            break;
+        case DeviceDecision::Ask:
+            webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_PROMPT);
+            break;
+        }
+        return TRUE;
+    } catch (...) {
+        return FALSE;
+    }
+}
+
 }
 
 void keep_device_answers(WebKitWebContext* context, std::optional<std::filesystem::path> file)
@@ -120,6 +166,11 @@ void keep_device_answers(WebKitWebContext* context, std::optional<std::filesyste
             }
         }),
         nullptr);
+}
+
+void answer_permission_queries(WebKitWebView* view)
+{
+    g_signal_connect(view, "query-permission-state", G_CALLBACK(on_permission_query), nullptr);
 }
 
 bool has_device_answers(WebKitWebContext* context)

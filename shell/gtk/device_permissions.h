@@ -25,6 +25,12 @@ void keep_device_answers(WebKitWebContext* context, std::optional<std::filesyste
 // started with until it ends (WebKit takes them only as a process starts).
 void reset_device_answers(WebKitWebContext* context);
 
+// Answers the pages of `view` that ask what a permission's state is (the Permissions API's
+// query()) from the answers kept, for the origin that asks (a frame's own, which WebKit names
+// here): "granted" or "denied" where the user answered, "prompt" where a request would be
+// asked, "denied" where it would be refused.
+void answer_permission_queries(WebKitWebView* view);
+
 // Whether any answer is kept (or was given in this run) for the pages of `context`.
 bool has_device_answers(WebKitWebContext* context);
 

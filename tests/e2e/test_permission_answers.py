@@ -5,7 +5,8 @@ server standing in for the hosted application:
 - the first start asks "Show notifications"; after Allow the page is granted;
 - the second start gives the page "granted" before it asks anything, with no question; the
   page's menu then offers "Reset permissions", which forgets the answer;
-- the third start asks again.
+- the third start asks again;
+- all along, navigator.permissions.query() tells the page what Notification.permission does.
 
 It also checks that the program, started under the C locale (the harness's LANG=C.UTF-8),
 sends a valid Accept-Language.
@@ -37,7 +38,9 @@ LOGIN_PAGE = """<!doctype html>
 function report(name, data) {
     return fetch("/report", { method: "POST", body: JSON.stringify(Object.assign({ name: name }, data || {})) });
 }
-report("state", { permission: Notification.permission });
+navigator.permissions.query({ name: "notifications" }).then(
+    function (status) { report("state", { permission: Notification.permission, query: status.state }); },
+    function (error) { report("state", { permission: Notification.permission, query: String(error) }); });
 // WebKit puts the question only within a click of the user's.
 document.getElementById("ask").onclick = function () {
     Notification.requestPermission().then(function (answer) { report("answer", { answer: answer }); });
@@ -61,7 +64,11 @@ def start(program, display, home, port, certificates, artifacts, step):
         state = server.wait_for_report("state", 90)
         check(state is not None, "the hosted page never loaded")
         try:
+            print("the page found:", state)
             step(server, window, state["permission"])
+            # The Permissions API tells the page the same, from the answers kept.
+            expected = {"default": "prompt", "granted": "granted"}[state["permission"]]
+            check(state.get("query") == expected, f"navigator.permissions.query() said {state.get('query')!r}")
         finally:
             x11.screenshot(display, artifacts / "e2e-permission-answers.png")
         return running
