@@ -1,5 +1,7 @@
 #include "shell/desktop/accept_language.h"
 
+#include "shell/desktop/ui_text.h"
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -70,7 +72,10 @@ std::vector<std::string> accept_languages(std::span<std::string const> preferred
         if (std::size_t const dash = tag->find('-'); dash != std::string::npos)
             add(tags, tag->substr(0, dash));
     }
-    add(tags, "en");
+    // Then the program's own two languages, its language for this user first.
+    bool const arabic = ui_language_for(preferred) == UiLanguage::Arabic;
+    add(tags, arabic ? "ar" : "en");
+    add(tags, arabic ? "en" : "ar");
     return tags;
 }
 
