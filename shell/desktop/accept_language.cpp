@@ -73,7 +73,7 @@ std::vector<std::string> accept_languages(std::span<std::string const> preferred
             add(tags, tag->substr(0, dash));
     }
     // Then the program's own two languages, its language for this user first.
-    bool const arabic = ui_language_for(preferred) == UiLanguage::Arabic;
+    bool const arabic = ui_language_for(tags) == UiLanguage::Arabic;
     add(tags, arabic ? "ar" : "en");
     add(tags, arabic ? "en" : "ar");
     return tags;
