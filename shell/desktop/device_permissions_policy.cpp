@@ -34,17 +34,12 @@ DevicePrompt device_prompt(std::string_view origin, std::vector<Device> const& d
     std::string const site = isolated(origin);
     std::string const what = device_list_text(devices, texts);
     // Notifications are shown, not used: their question says so.
-    if (devices == std::vector<Device> { Device::Notifications }) {
-        return DevicePrompt {
-            .title = std::string(texts.show_notifications_title),
-            .question = fill_in(texts.notifications_question, { { "site", site } }),
-            .detail = fill_in(texts.notifications_detail, { { "site", site } }),
-        };
-    }
+    bool const notifications = devices == std::vector<Device> { Device::Notifications };
+    std::initializer_list<TextValue> const values { { "site", site }, { "devices", what } };
     return DevicePrompt {
-        .title = fill_in(texts.use_devices_title, { { "devices", what } }),
-        .question = fill_in(texts.device_question, { { "site", site }, { "devices", what } }),
-        .detail = fill_in(texts.device_detail, { { "site", site }, { "devices", what } }),
+        .title = fill_in(notifications ? texts.show_notifications_title : texts.use_devices_title, values),
+        .question = fill_in(notifications ? texts.notifications_question : texts.device_question, values),
+        .detail = fill_in(notifications ? texts.notifications_detail : texts.device_detail, values),
     };
 }
 

@@ -98,10 +98,10 @@ ContextMenus::~ContextMenus()
 }
 
 bool ContextMenus::attach(ComPtr<ICoreWebView2> webview, ComPtr<ICoreWebView2Environment> environment,
-    Perform perform, PermissionAnswers permissions)
+    Perform perform, PermissionRequests* permissions)
 {
     detach();
-    m_permissions = std::move(permissions);
+    m_permissions = permissions;
     ComPtr<ICoreWebView2Settings> settings;
     if (!webview || FAILED(webview->get_Settings(settings.put())) || !settings)
         return false;
@@ -187,8 +187,7 @@ void ContextMenus::compose(std::shared_ptr<Request> const& request, HistoryTarge
         .can_go_back = targets.back_entry.has_value(),
         .can_go_forward = targets.forward_entry.has_value(),
     };
-    PermissionChoices const permissions { .answers_kept
-        = m_permissions.any_kept && m_permissions.any_kept() };
+    PermissionChoices const permissions { .answers_kept = m_permissions && m_permissions->has_answers() };
     std::vector<MenuEntry> const entries = compose_context_menu(request->offered, history, permissions);
     if (entries.empty()) {
         request->args->put_Handled(TRUE);
@@ -262,8 +261,8 @@ ComPtr<ICoreWebView2ContextMenuItem> ContextMenus::own_item(OwnMenuItem own, His
     }
     case OwnMenuItem::ResetPermissions:
         choose = [self] {
-            if (auto alive = self.lock(); alive && (*alive)->m_permissions.reset)
-                (*alive)->m_permissions.reset();
+            if (auto alive = self.lock(); alive && (*alive)->m_permissions)
+                (*alive)->m_permissions->reset();
         };
         break;
     }

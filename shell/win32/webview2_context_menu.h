@@ -15,6 +15,7 @@
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/webview2_history.h"
+#include "shell/win32/webview2_permissions.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,11 +33,6 @@ class ContextMenus {
 public:
     // Carries out the program's Reload and Print.
     using Perform = std::function<void(WindowAction)>;
-    // The answers to sites' permission questions, for Reset permissions.
-    struct PermissionAnswers {
-        std::function<bool()> any_kept;
-        std::function<void()> reset;
-    };
 
     ContextMenus();
     ~ContextMenus();
@@ -48,7 +44,7 @@ public:
     // ContextMenuRequested; its menus then stay as the settings have them.
     bool attach(ComPtr<webview2::ICoreWebView2> webview,
         ComPtr<webview2::ICoreWebView2Environment> environment, Perform perform,
-        PermissionAnswers permissions = {});
+        PermissionRequests* permissions = nullptr);
     void detach();
 
 private:
@@ -63,7 +59,8 @@ private:
     ComPtr<webview2::ICoreWebView2Environment9> m_environment9;
     std::optional<webview2::EventToken> m_token;
     Perform m_perform;
-    PermissionAnswers m_permissions;
+    // The answers to sites' permission questions, for Reset permissions (none: not offered).
+    PermissionRequests* m_permissions { nullptr };
     std::shared_ptr<ContextMenus*> m_self;
 };
 

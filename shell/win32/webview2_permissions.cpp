@@ -63,14 +63,10 @@ PermissionRequests::~PermissionRequests()
 
 void PermissionRequests::keep_in(std::wstring record)
 {
+    // Given before the first window's web view, so before any page could ask.
     if (m_record)
         return;
-    DeviceAnswers kept(parse_permission_record(read_small_file(record)));
-    // Answers given before the record was known stay (and are written with it).
-    for (KeptDeviceAnswer const& answer : m_answers.kept())
-        kept.remember(
-            answer.origin, { answer.device }, answer.allowed ? DeviceAnswer::Allow : DeviceAnswer::Block);
-    m_answers = std::move(kept);
+    m_answers = DeviceAnswers(parse_permission_record(read_small_file(record)));
     m_record = std::move(record);
 }
 

@@ -41,7 +41,8 @@ public:
     PermissionRequests& operator=(PermissionRequests const&) = delete;
 
     // Keeps the answers in the file `record` from now on, reading those it holds; the first
-    // call counts (every window of the program shares the one data folder).
+    // call counts (every window of the program shares the one data folder). Called before
+    // the first web view is made, so no answer of this run is lost.
     void keep_in(std::wstring record);
 
     // Whether any answer is kept (or was given in this run).

@@ -369,8 +369,7 @@ WebView2Setup Win32App::webview_setup(
                 webview2::ICoreWebView2PermissionRequestedEventArgs* args) {
                 return m_permissions->answer(window, sender, args);
             },
-        .permission_answers_kept = [this] { return m_permissions->has_answers(); },
-        .reset_permissions = [this] { m_permissions->reset(); },
+        .permission_answers = m_permissions.get(),
         // A configured window that cannot be made ends start-up; a page's window just goes.
         .on_failed =
             [this, label, configured](std::string const& error) {
