@@ -64,7 +64,8 @@ constexpr MenuEntry separator { .source = MenuEntry::Source::Separator };
 
 }
 
-std::vector<MenuEntry> compose_context_menu(std::span<EngineMenuItem const> offered, HistoryChoices history)
+std::vector<MenuEntry> compose_context_menu(
+    std::span<EngineMenuItem const> offered, HistoryChoices history, PermissionChoices permissions)
 {
     std::vector<MenuEntry> entries;
     bool page_items_placed = false;
@@ -87,6 +88,10 @@ std::vector<MenuEntry> compose_context_menu(std::span<EngineMenuItem const> offe
                 entries.push_back(separator);
             entries.push_back(own(OwnMenuItem::Reload));
             entries.push_back(own(OwnMenuItem::Print));
+            if (permissions.answers_kept) {
+                entries.push_back(separator);
+                entries.push_back(own(OwnMenuItem::ResetPermissions));
+            }
             break;
         case Verdict::Remove:
             break;
@@ -117,6 +122,8 @@ std::string_view menu_label(OwnMenuItem item, UiTexts const& texts)
         return texts.reload;
     case OwnMenuItem::Print:
         return texts.print;
+    case OwnMenuItem::ResetPermissions:
+        return texts.reset_permissions;
     }
     return texts.reload;
 }

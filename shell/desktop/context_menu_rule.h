@@ -65,6 +65,9 @@ enum class OwnMenuItem {
     // The window's reload, which other parts of the shell may take over.
     Reload,
     Print,
+    // Forgets the answers kept for sites' permission questions (see
+    // device_permissions_policy.h).
+    ResetPermissions,
 };
 
 struct MenuEntry {
@@ -87,11 +90,19 @@ struct HistoryChoices {
     bool can_go_forward { false };
 };
 
+// What the user has told sites so far.
+struct PermissionChoices {
+    // Some answer to a permission question is kept (or given in this run).
+    bool answers_kept { false };
+};
+
 // The program's menu for the engine's `offered` one: the editing, Copy Link and Copy Image
 // items kept in their order, everything else left out; where the engine offered its page
 // items (Back, Forward, Stop, Reload), the program's own Back and Forward (when `history`
-// allows them), Reload and Print instead. Separators only between items, never two in a row.
-std::vector<MenuEntry> compose_context_menu(std::span<EngineMenuItem const> offered, HistoryChoices history);
+// allows them), Reload and Print instead, and Reset permissions after them while
+// `permissions` has answers to forget. Separators only between items, never two in a row.
+std::vector<MenuEntry> compose_context_menu(
+    std::span<EngineMenuItem const> offered, HistoryChoices history, PermissionChoices permissions = {});
 
 // The label of one of the program's own items, in the language of `texts` ("_" before the
 // letter that chooses it).

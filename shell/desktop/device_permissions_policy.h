@@ -1,7 +1,9 @@
 // Pages' requests for devices (camera, microphone, location) and for showing
 // notifications, decided the same way on every backend: only the hosted application's
-// pages may ask, the user answers in a dialog of ours that names the site, and answers are
-// kept per origin and device until the program ends.
+// documents may ask, and only for themselves (a frame of another site inside them asks as
+// that site, and is refused); the user answers in a dialog of ours that names the site and
+// what it asks, and the answer is kept per origin and device across starts, as a browser
+// keeps it, until the user resets them (see shell/desktop/permission_record.h for the file).
 #pragma once
 
 #include "shell/desktop/ui_text.h"
@@ -31,12 +33,13 @@ std::string device_list_text(
 
 // The dialog's texts for a request of `origin` for `devices`.
 struct DevicePrompt {
-    // "Device access"
+    // What is asked: "Show notifications", "Use your location", "Use your camera and
+    // microphone".
     std::string title;
-    // "Allow <origin> to use your <devices>?", the origin isolated for bidirectional text
+    // "Allow <origin> to use your <devices>?" ("... to show notifications?"), the origin
+    // isolated for bidirectional text
     std::string question;
-    // "The site <origin> asks to use your <devices>. Your answer is kept until the program
-    // is closed."
+    // Who asks for what, and that the answer is kept until the user resets it.
     std::string detail;
 };
 
@@ -50,20 +53,69 @@ enum class DeviceDecision {
     Ask,
 };
 
-// The answers of one run.
+// How the user answered a question.
+enum class DeviceAnswer {
+    Allow,
+    Block,
+    // Closed without a choice: refused for this run, asked again at the next start.
+    Dismissed,
+};
+
+// What a backend knows of the document that asked.
+struct DeviceRequester {
+    // The origin of the content that asked: the frame's where the engine names it, the
+    // top-level document's otherwise (nullopt: no web origin).
+    std::optional<std::string> asking_origin;
+    // The origin of the top-level document the request came from.
+    std::optional<std::string> document_origin;
+};
+
+// One answer kept across starts.
+struct KeptDeviceAnswer {
+    std::string origin;
+    Device device { Device::Notifications };
+    bool allowed { false };
+
+    bool operator==(KeptDeviceAnswer const&) const = default;
+};
+
 class DeviceAnswers {
 public:
-    // A request from a page of `origin` (nullopt: a page without a web origin) for
-    // `devices` (empty: anything this program never grants). Denied unless the origin is
-    // `hosted_origin` and there are devices; denied when any of them was refused before;
-    // allowed when all were allowed before; otherwise asked.
-    DeviceDecision decide(std::optional<std::string> const& origin, std::string_view hosted_origin,
+    DeviceAnswers() = default;
+    // The answers kept at the last run.
+    explicit DeviceAnswers(std::vector<KeptDeviceAnswer> const& kept);
+
+    // A request for `devices` (empty: anything this program never grants). Denied unless
+    // the content that asked and its document are both of `hosted_origin`, and there are
+    // devices; denied when any of them was refused before; allowed when all were allowed
+    // before; otherwise asked (of the asking origin).
+    DeviceDecision decide(DeviceRequester const& requester, std::string_view hosted_origin,
         std::vector<Device> const& devices) const;
 
-    void remember(std::string const& origin, std::vector<Device> const& devices, bool allowed);
+    // Returns whether the answers to keep across starts changed (a backend then saves
+    // kept()).
+    bool remember(std::string const& origin, std::vector<Device> const& devices, DeviceAnswer answer);
+
+    // Every Allow and Block, in a stable order; the answers of a dismissed question are not
+    // among them.
+    std::vector<KeptDeviceAnswer> kept() const;
+
+    // The origins with a kept answer for `device` that is `allowed` (for an engine that
+    // takes notification answers at start-up).
+    std::vector<std::string> origins_answered(Device device, bool allowed) const;
+
+    // Whether there is any answer, kept or of this run.
+    bool any() const { return !m_answers.empty(); }
+
+    // Forgets every answer (the user's Reset permissions); returns whether there were any.
+    bool forget_all();
 
 private:
-    std::map<std::pair<std::string, Device>, bool> m_answers;
+    struct Answer {
+        bool allowed { false };
+        bool kept { false };
+    };
+    std::map<std::pair<std::string, Device>, Answer> m_answers;
 };
 
 }

@@ -63,9 +63,9 @@ constexpr UiTexts english {
     .user_name = "_User name",
     .password = "_Password",
     .sign_in = "Sign _In",
-    .device_access = "Device access",
     .device_question = "Allow {site} to use your {devices}?",
-    .device_detail = "The site {site} asks to use your {devices}. Your answer is kept until the program is closed.",
+    .device_detail = "The site {site} asks to use your {devices}. Your answer is kept for this site until you choose "
+        "Reset permissions in the page's menu.",
     .allow = "_Allow",
     .deny = "_Deny",
     .camera = "camera",
@@ -98,6 +98,14 @@ constexpr UiTexts english {
     .slow_service_try_again = "Try again",
     .wait_seconds = "{n} s",
     .wait_minutes = "{n} min",
+
+    .use_devices_title = "Use your {devices}",
+    .show_notifications_title = "Show notifications",
+    .notifications_question = "Allow {site} to show notifications?",
+    .notifications_detail = "The site {site} asks to show notifications. Your answer is kept for this site until "
+        "you choose Reset permissions in the page's menu.",
+    .reset_permissions = "Re_set permissions",
+    .folder_not_opened = "No program could show the folder “{folder}”.",
 };
 
 constexpr UiTexts arabic {
@@ -154,9 +162,9 @@ constexpr UiTexts arabic {
     .user_name = "اسم ال_مستخدم",
     .password = "_كلمة المرور",
     .sign_in = "_تسجيل الدخول",
-    .device_access = "الوصول إلى الأجهزة",
     .device_question = "هل تسمح لـ {site} باستخدام {devices}؟",
-    .device_detail = "يطلب الموقع {site} استخدام {devices}. تُحفظ إجابتك حتى إغلاق البرنامج.",
+    .device_detail = "يطلب الموقع {site} استخدام {devices}. تُحفظ إجابتك لهذا الموقع إلى أن تختار «إعادة تعيين الأذونات» "
+        "من قائمة الصفحة.",
     .allow = "_سماح",
     .deny = "_رفض",
     .camera = "الكاميرا",
@@ -189,6 +197,14 @@ constexpr UiTexts arabic {
     .slow_service_try_again = "إعادة المحاولة",
     .wait_seconds = "{n} ث",
     .wait_minutes = "{n} د",
+
+    .use_devices_title = "استخدام {devices}",
+    .show_notifications_title = "عرض الإشعارات",
+    .notifications_question = "هل تسمح لـ {site} بعرض الإشعارات؟",
+    .notifications_detail = "يطلب الموقع {site} عرض الإشعارات. تُحفظ إجابتك لهذا الموقع إلى أن تختار "
+        "«إعادة تعيين الأذونات» من قائمة الصفحة.",
+    .reset_permissions = "إعادة تعيين الأ_ذونات",
+    .folder_not_opened = "تعذّر على أي برنامج عرض المجلد «{folder}».",
 };
 // clang-format on
 

@@ -86,7 +86,6 @@ struct UiTexts {
     std::string_view password;
     std::string_view sign_in;
     // The question before a page uses a device; "{devices}" stands for their list.
-    std::string_view device_access;
     std::string_view device_question;
     std::string_view device_detail;
     std::string_view allow;
@@ -132,6 +131,16 @@ struct UiTexts {
     std::string_view slow_service_try_again;
     std::string_view wait_seconds;
     std::string_view wait_minutes;
+
+    // Permission questions named for what they ask ("{devices}" as above), and the menu
+    // item that forgets the answers kept for sites; the download notice when nothing could
+    // show the folder ("{folder}" stands for its name).
+    std::string_view use_devices_title;
+    std::string_view show_notifications_title;
+    std::string_view notifications_question;
+    std::string_view notifications_detail;
+    std::string_view reset_permissions;
+    std::string_view folder_not_opened;
 };
 
 UiTexts const& ui_texts(UiLanguage language);

@@ -3,6 +3,7 @@
 #include "shell/desktop/context_menu_rule.h"
 #include "shell/desktop/ui_text.h"
 #include "shell/gtk/browser_window.h"
+#include "shell/gtk/device_permissions.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/history_guard.h"
 #include "shell/gtk/user_language.h"
@@ -18,7 +19,8 @@ namespace {
 
 struct OwnItem {
     char const* action_name;
-    WindowAction action;
+    // Nothing for Reset permissions, which is the web context's, not the window's.
+    std::optional<WindowAction> action;
 };
 
 OwnItem own_item(OwnMenuItem item)
@@ -32,6 +34,8 @@ OwnItem own_item(OwnMenuItem item)
         return { "orbelwick-reload", WindowAction::Reload };
     case OwnMenuItem::Print:
         return { "orbelwick-print", WindowAction::Print };
+    case OwnMenuItem::ResetPermissions:
+        return { "orbelwick-reset-permissions", std::nullopt };
     }
     return { "orbelwick-reload", WindowAction::Reload };
 }
@@ -127,6 +131,8 @@ std::string_view log_name(OwnMenuItem item)
         return "reload";
     case OwnMenuItem::Print:
         return "print";
+    case OwnMenuItem::ResetPermissions:
+        return "reset-permissions";
     }
     return "reload";
 }
@@ -184,7 +190,8 @@ gboolean on_context_menu(
             offered_names.push_back(log_name(kind));
         }
 
-        std::vector<MenuEntry> const entries = compose_context_menu(offered, history_choices(view));
+        std::vector<MenuEntry> const entries = compose_context_menu(offered, history_choices(view),
+            { .answers_kept = has_device_answers(webkit_web_view_get_context(view)) });
         UiTexts const& texts = ui_texts(system_ui_language());
         std::vector<std::string_view> shown_names;
         webkit_context_menu_remove_all(menu);
@@ -204,13 +211,19 @@ gboolean on_context_menu(
                 auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(own.action_name, nullptr));
                 // The window outlives its menu: the menu is gone before the window is.
                 g_object_set_data(G_OBJECT(action.get()), "orbelwick-window-action",
-                    GINT_TO_POINTER(static_cast<int>(own.action)));
+                    GINT_TO_POINTER(own.action ? static_cast<int>(*own.action) + 1 : 0));
                 g_signal_connect(action.get(), "activate",
-                    G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer window) {
+                    G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
                         try {
-                            auto const which = static_cast<WindowAction>(GPOINTER_TO_INT(
-                                g_object_get_data(G_OBJECT(action), "orbelwick-window-action")));
-                            perform_window_action(*static_cast<BrowserWindow*>(window), which);
+                            auto& window = *static_cast<BrowserWindow*>(data);
+                            int const which = GPOINTER_TO_INT(
+                                g_object_get_data(G_OBJECT(action), "orbelwick-window-action"));
+                            if (which == 0) {
+                                if (WebKitWebView* view = window.web_view())
+                                    reset_device_answers(webkit_web_view_get_context(view));
+                                return;
+                            }
+                            perform_window_action(window, static_cast<WindowAction>(which - 1));
                         } catch (...) {
                         }
                     }),

@@ -2,6 +2,7 @@
 
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/page_focus.h"
+#include "shell/gtk/show_in_folder.h"
 #include "shell/gtk/user_language.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -111,26 +112,26 @@ gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
     }
 }
 
-void open_folder(GtkWidget* button, gpointer)
+void open_folder(GtkWidget* button, gpointer label)
 {
     try {
-        auto const* folder = static_cast<char const*>(g_object_get_data(G_OBJECT(button), "folder"));
-        if (!folder)
-            return;
-        std::unique_ptr<char, GFreeDeleter> uri(g_filename_to_uri(folder, nullptr, nullptr));
-        if (!uri)
+        auto const* file = static_cast<char const*>(g_object_get_data(G_OBJECT(button), "file"));
+        if (!file)
             return;
         GtkWidget* toplevel = gtk_widget_get_toplevel(button);
         // The popover's own window is not a GtkWindow: use the web view's window instead.
         GtkWidget* relative
             = GTK_IS_POPOVER(toplevel) ? gtk_popover_get_relative_to(GTK_POPOVER(toplevel)) : nullptr;
         GtkWidget* window = relative ? gtk_widget_get_toplevel(relative) : toplevel;
-        GError* error = nullptr;
-        if (!gtk_show_uri_on_window(
-                GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr, uri.get(), GDK_CURRENT_TIME, &error)) {
-            if (error)
-                g_error_free(error);
-        }
+        std::filesystem::path const path(file);
+        // The line says so when nothing could show the folder.
+        show_in_folder(GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr, path,
+            [line = GObjectPtr<GtkLabel>::retain(GTK_LABEL(label)),
+                folder = path.parent_path().filename().string()] {
+                std::string const text = fill_in(
+                    ui_texts(system_ui_language()).folder_not_opened, { { "folder", isolated(folder) } });
+                gtk_label_set_text(line.get(), text.c_str());
+            });
     } catch (...) {
     }
 }
@@ -268,9 +269,8 @@ void show_download_notice(WebKitWebView* view, DownloadOutcome outcome, std::fil
     switch (outcome) {
     case DownloadOutcome::Saved: {
         GtkWidget* open = gtk_button_new_with_mnemonic(std::string(texts.open_folder).c_str());
-        std::string const folder = file.parent_path().string();
-        g_object_set_data_full(G_OBJECT(open), "folder", g_strdup(folder.c_str()), g_free);
-        g_signal_connect(open, "clicked", G_CALLBACK(open_folder), nullptr);
+        g_object_set_data_full(G_OBJECT(open), "file", g_strdup(file.c_str()), g_free);
+        g_signal_connect(open, "clicked", G_CALLBACK(open_folder), label);
         // Read with the line it belongs to.
         atk_object_add_relationship(
             gtk_widget_get_accessible(open), ATK_RELATION_DESCRIBED_BY, gtk_widget_get_accessible(label));

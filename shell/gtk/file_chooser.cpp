@@ -16,6 +16,20 @@ namespace {
 
 constexpr char const* request_key = "orbelwick-file-chooser-request";
 
+// Where the chooser starts: the user's Documents folder, else their Downloads (the XDG user
+// folders), rather than GTK's list of recent files; nothing when neither is a folder of
+// its own.
+char const* start_folder()
+{
+    for (GUserDirectory const which : { G_USER_DIRECTORY_DOCUMENTS, G_USER_DIRECTORY_DOWNLOAD }) {
+        char const* folder = g_get_user_special_dir(which);
+        // An unset user folder is the home folder itself.
+        if (folder && g_strcmp0(folder, g_get_home_dir()) != 0 && g_file_test(folder, G_FILE_TEST_IS_DIR))
+            return folder;
+    }
+    return nullptr;
+}
+
 void on_response(GtkDialog* dialog, int response, gpointer)
 {
     try {
@@ -62,9 +76,12 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
         // The page's accept="…" types, as WebKit makes a filter of them.
         if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request))
             gtk_file_chooser_set_filter(chooser, filter);
-        if (gchar const* const* selected = webkit_file_chooser_request_get_selected_files(request);
-            selected && selected[0])
+        gchar const* const* selected = webkit_file_chooser_request_get_selected_files(request);
+        char const* const folder = selected && selected[0] ? nullptr : start_folder();
+        if (selected && selected[0])
             gtk_file_chooser_select_filename(chooser, selected[0]);
+        else if (folder)
+            gtk_file_chooser_set_current_folder(chooser, folder);
 
         // Held until answered; a chooser closed with its window cancels the request.
         g_object_set_data_full(G_OBJECT(dialog), request_key, g_object_ref(request), g_object_unref);
@@ -77,7 +94,10 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
             nullptr);
         prepare_dialog_for_access(dialog, title.c_str());
         gtk_widget_show(dialog);
-        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "file chooser shown: \"%s\"", title.c_str());
+        g_log("orbelwick", G_LOG_LEVEL_DEBUG, "file chooser shown: \"%s\" in %s", title.c_str(),
+            selected && selected[0] ? "the folder of the page's file"
+                : folder            ? folder
+                                    : "recent files");
         return TRUE;
     } catch (...) {
         // The engine's own chooser, rather than none.

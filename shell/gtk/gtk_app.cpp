@@ -9,12 +9,15 @@
 #include "shell/commands/path_folders.h"
 #include "shell/desktop/page_window.h"
 #include "shell/desktop/start_url.h"
+#include "shell/desktop/permission_record.h"
 #include "shell/desktop/window_state.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/data_folder.h"
+#include "shell/gtk/device_permissions.h"
 #include "shell/gtk/gtk_commands.h"
 #include "shell/gtk/scheme_responder.h"
 #include "shell/gtk/start_warmup.h"
+#include "shell/gtk/user_language.h"
 #include "shell/gtk/window_icons.h"
 
 #include <chrono>
@@ -333,6 +336,15 @@ WebKitWebContext* GtkApp::web_context_for(WindowRecord const& record)
     m_app_scheme->register_on(context.get());
     if (!record.proxy_url)
         prefetch_hosted_host(context.get());
+    // Language tags, whatever the locale ("C" is no language for a site).
+    std::vector<std::string> const languages = system_accept_languages();
+    std::vector<char const*> language_list;
+    for (std::string const& language : languages)
+        language_list.push_back(language.c_str());
+    language_list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context.get(), language_list.data());
+    keep_device_answers(context.get(),
+        record.incognito ? std::nullopt : std::optional(folders.data / permission_record_file_name));
     WebKitWebContext* result = context.get();
     m_web_contexts.emplace(std::move(key), std::move(context));
     return result;

@@ -90,6 +90,7 @@ void PageRequests::attach(WebKitWebView* view, bool opened_by_page)
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_user_input), this);
     g_signal_connect(view, "key-press-event", G_CALLBACK(on_user_input), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
+    answer_permission_queries(view);
     g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), this);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failure), this);
     // "print" is left to WebKit, which shows the print dialog.

@@ -97,10 +97,11 @@ ContextMenus::~ContextMenus()
     m_self.reset();
 }
 
-bool ContextMenus::attach(
-    ComPtr<ICoreWebView2> webview, ComPtr<ICoreWebView2Environment> environment, Perform perform)
+bool ContextMenus::attach(ComPtr<ICoreWebView2> webview, ComPtr<ICoreWebView2Environment> environment,
+    Perform perform, PermissionRequests* permissions)
 {
     detach();
+    m_permissions = permissions;
     ComPtr<ICoreWebView2Settings> settings;
     if (!webview || FAILED(webview->get_Settings(settings.put())) || !settings)
         return false;
@@ -186,7 +187,8 @@ void ContextMenus::compose(std::shared_ptr<Request> const& request, HistoryTarge
         .can_go_back = targets.back_entry.has_value(),
         .can_go_forward = targets.forward_entry.has_value(),
     };
-    std::vector<MenuEntry> const entries = compose_context_menu(request->offered, history);
+    PermissionChoices const permissions { .answers_kept = m_permissions && m_permissions->has_answers() };
+    std::vector<MenuEntry> const entries = compose_context_menu(request->offered, history, permissions);
     if (entries.empty()) {
         request->args->put_Handled(TRUE);
         return;
@@ -257,6 +259,12 @@ ComPtr<ICoreWebView2ContextMenuItem> ContextMenus::own_item(OwnMenuItem own, His
         };
         break;
     }
+    case OwnMenuItem::ResetPermissions:
+        choose = [self] {
+            if (auto alive = self.lock(); alive && (*alive)->m_permissions)
+                (*alive)->m_permissions->reset();
+        };
+        break;
     }
     auto selected = ItemSelectedHandler::make(
         iid_custom_item_selected_handler, [choose](ICoreWebView2ContextMenuItem*, IUnknown*) {

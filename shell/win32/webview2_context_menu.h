@@ -1,7 +1,7 @@
 // The program's context menu on WebView2 (see shell/desktop/context_menu_rule.h), made from the
 // runtime's on ContextMenuRequested (ICoreWebView2_11): the runtime's items are told apart by
 // their names (the English label in lower camel case, "saveImageAs"), those the rule keeps
-// stay, and the program's own Back, Forward, Reload and Print are items of its own
+// stay, and the program's own Back, Forward, Reload, Print and Reset permissions are items of its own
 // (ICoreWebView2Environment9::CreateContextMenuItem). Where Back and Forward lead is read
 // from the web view's history (webview2_history.h), so they are only offered when a site page
 // lies that way and go straight to it.
@@ -11,10 +11,11 @@
 #pragma once
 
 #include "shell/desktop/context_menu_rule.h"
+#include "shell/desktop/window_shortcuts.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/webview2_history.h"
-#include "shell/desktop/window_shortcuts.h"
+#include "shell/win32/webview2_permissions.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,8 @@ public:
     // `environment` and worded in the user's language. Returns false when the runtime has no
     // ContextMenuRequested; its menus then stay as the settings have them.
     bool attach(ComPtr<webview2::ICoreWebView2> webview,
-        ComPtr<webview2::ICoreWebView2Environment> environment, Perform perform);
+        ComPtr<webview2::ICoreWebView2Environment> environment, Perform perform,
+        PermissionRequests* permissions = nullptr);
     void detach();
 
 private:
@@ -57,6 +59,8 @@ private:
     ComPtr<webview2::ICoreWebView2Environment9> m_environment9;
     std::optional<webview2::EventToken> m_token;
     Perform m_perform;
+    // The answers to sites' permission questions, for Reset permissions (none: not offered).
+    PermissionRequests* m_permissions { nullptr };
     std::shared_ptr<ContextMenus*> m_self;
 };
 

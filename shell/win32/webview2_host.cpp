@@ -443,7 +443,7 @@ void WebView2Host::attach_handlers()
         if (auto alive = self.lock())
             (*alive)->perform(action);
     };
-    m_context_menus.attach(webview, m_environment, perform);
+    m_context_menus.attach(webview, m_environment, perform, m_setup.permission_answers);
     m_accelerators.attach(m_controller, ShortcutPermissions { .zoom = m_record.zoom_hotkeys_enabled },
         perform, [self](UINT virtual_key, bool repeated) {
             auto alive = self.lock();

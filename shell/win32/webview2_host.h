@@ -69,6 +69,9 @@ struct WebView2Setup {
     std::function<HRESULT(HWND window, webview2::ICoreWebView2* sender,
         webview2::ICoreWebView2PermissionRequestedEventArgs* args)>
         on_permission;
+    // The answers to permission questions, which the page's menu offers to forget (Reset
+    // permissions) while there are any; the program's, which outlives its windows.
+    PermissionRequests* permission_answers { nullptr };
     // The web view could not be made; runs at most once, later, from the message loop.
     std::function<void(std::string const& error)> on_failed;
     // The program's name, the title of the dialogs pages ask for.

@@ -1,7 +1,9 @@
 #include "shell/win32/webview2_permissions.h"
 
+#include "shell/desktop/permission_record.h"
 #include "shell/desktop/site_origin.h"
 #include "shell/win32/question_dialog.h"
+#include "shell/win32/small_file.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/user_language.h"
 #include "shell/win32/wide_text.h"
@@ -59,6 +61,27 @@ PermissionRequests::~PermissionRequests()
         settle(*question, false);
 }
 
+void PermissionRequests::keep_in(std::wstring record)
+{
+    // Given before the first window's web view, so before any page could ask.
+    if (m_record)
+        return;
+    m_answers = DeviceAnswers(parse_permission_record(read_small_file(record)));
+    m_record = std::move(record);
+}
+
+void PermissionRequests::reset()
+{
+    m_answers.forget_all();
+    save();
+}
+
+void PermissionRequests::save() const
+{
+    if (m_record)
+        write_file_safely(*m_record, serialize_permission_record(m_answers.kept()));
+}
+
 HRESULT PermissionRequests::answer(
     HWND window, webview2::ICoreWebView2* sender, webview2::ICoreWebView2PermissionRequestedEventArgs* args)
 {
@@ -72,13 +95,15 @@ HRESULT PermissionRequests::answer(
     args->get_PermissionKind(&kind);
     if (sender)
         sender->get_Source(page.put());
-    // The asking content and the page it is in must both be the hosted application's: a
-    // frame of another site inside it asks as that site.
-    std::optional<std::string> origin = web_origin_of(to_utf8(uri.text()));
-    if (origin != web_origin_of(to_utf8(page.text())))
-        origin.reset();
+    // The request's Uri names the content that asks (a frame's own), the web view's source
+    // the document it is in.
+    DeviceRequester const requester {
+        .asking_origin = web_origin_of(to_utf8(uri.text())),
+        .document_origin = web_origin_of(to_utf8(page.text())),
+    };
+    std::optional<std::string> const& origin = requester.asking_origin;
     std::vector<Device> const devices = devices_of(kind);
-    switch (m_answers.decide(origin, m_hosted_origin, devices)) {
+    switch (m_answers.decide(requester, m_hosted_origin, devices)) {
     case DeviceDecision::Allow:
         return args->put_State(PermissionState::Allow);
     case DeviceDecision::Deny:
@@ -128,7 +153,9 @@ void PermissionRequests::ask(
     if (open == requests.m_open.end())
         return;
     requests.m_open.erase(open);
-    requests.m_answers.remember(question->origin, question->devices, allowed);
+    if (requests.m_answers.remember(
+            question->origin, question->devices, allowed ? DeviceAnswer::Allow : DeviceAnswer::Block))
+        requests.save();
     settle(*question, allowed);
 }
 

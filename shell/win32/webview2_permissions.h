@@ -1,7 +1,9 @@
 // Pages' requests for devices (PermissionRequested): decided as on every backend
-// (shell/desktop/device_permissions_policy.h): only the hosted application's pages may ask, the
-// user answers a dialog of ours that names the site, and the answer is kept per origin and
-// device until the program ends. Requests for anything else are refused.
+// (shell/desktop/device_permissions_policy.h): only the hosted application's pages may ask,
+// for themselves (the request's Uri names the frame that asks, and a frame of another site is
+// refused), the user answers a dialog of ours that names the site, and the answer is kept per
+// origin and device in the record beside the window state (shell/desktop/permission_record.h)
+// until the user resets them. Requests for anything else are refused.
 #pragma once
 
 #include "shell/desktop/device_permissions_policy.h"
@@ -38,6 +40,17 @@ public:
     PermissionRequests(PermissionRequests const&) = delete;
     PermissionRequests& operator=(PermissionRequests const&) = delete;
 
+    // Keeps the answers in the file `record` from now on, reading those it holds; the first
+    // call counts (every window of the program shares the one data folder). Called before
+    // the first web view is made, so no answer of this run is lost.
+    void keep_in(std::wstring record);
+
+    // Whether any answer is kept (or was given in this run).
+    bool has_answers() const { return m_answers.any(); }
+
+    // Forgets every answer (the user's Reset permissions): each question is asked again.
+    void reset();
+
     // Answers a request of the page of `sender`, shown in `window`: at once when it is
     // decided already; otherwise under the runtime's deferral, once the user has answered
     // (the same question still open takes this request too).
@@ -57,10 +70,12 @@ private:
     };
     static void ask(std::weak_ptr<PermissionRequests*> const& self, std::shared_ptr<Question> question);
     static void settle(Question& question, bool allowed);
+    void save() const;
 
     std::string m_hosted_origin;
     AskUser m_ask;
     DeviceAnswers m_answers;
+    std::optional<std::wstring> m_record;
     std::vector<std::shared_ptr<Question>> m_open;
     std::shared_ptr<PermissionRequests*> m_self;
 };

@@ -7,6 +7,7 @@
 #include "shell/commands/path_folders.h"
 #include "shell/desktop/page_window.h"
 #include "shell/desktop/start_url.h"
+#include "shell/desktop/permission_record.h"
 #include "shell/win32/download_notice_window.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
@@ -214,6 +215,7 @@ Result<void> Win32App::add_window(
     WindowRecord placed = record;
     if (configured && !record.incognito) {
         if (auto folder = webview2_data_folder(record, m_context.config.identity.identifier)) {
+            m_permissions->keep_in(*folder + L"\\" + to_wide(permission_record_file_name));
             placement = std::make_shared<WindowPlacementKeeper>(
                 *folder + L"\\" + to_wide(window_state_file_name), record.label);
             if (auto saved = placement->saved())
@@ -300,6 +302,7 @@ WebView2Setup Win32App::webview_setup(
                 webview2::ICoreWebView2PermissionRequestedEventArgs* args) {
                 return m_permissions->answer(window, sender, args);
             },
+        .permission_answers = m_permissions.get(),
         // A configured window that cannot be made ends start-up; a page's window just goes.
         .on_failed =
             [this, label, configured](std::string const& error) {

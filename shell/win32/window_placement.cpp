@@ -1,49 +1,10 @@
 #include "shell/win32/window_placement.h"
 
-#include "shell/win32/handles.h"
+#include "shell/win32/small_file.h"
 
 namespace orbelwick::win32 {
 
 namespace {
-
-// A window-state file is a few lines; anything much larger is not one.
-constexpr DWORD largest_state_file = 64 * 1024;
-
-std::string read_file(std::wstring const& path)
-{
-    HANDLE const opened = CreateFileW(
-        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
-        return {};
-    KernelHandle const file(opened);
-    std::string text(largest_state_file, '\0');
-    DWORD read = 0;
-    if (!ReadFile(file.get(), text.data(), largest_state_file, &read, nullptr))
-        return {};
-    text.resize(read);
-    return text;
-}
-
-bool write_file_safely(std::wstring const& path, std::string const& text)
-{
-    // The web engine makes the data folder, but a window closed before it did still keeps
-    // its place.
-    if (std::size_t const slash = path.find_last_of(L"\\/"); slash != std::wstring::npos)
-        CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
-    std::wstring const temporary = path + L".new";
-    {
-        HANDLE const opened = CreateFileW(
-            temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (opened == INVALID_HANDLE_VALUE)
-            return false;
-        KernelHandle const file(opened);
-        DWORD written = 0;
-        if (!WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr)
-            || written != text.size() || !FlushFileBuffers(file.get()))
-            return false;
-    }
-    return MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-}
 
 BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM areas)
 {
@@ -74,7 +35,7 @@ WindowPlacementKeeper::WindowPlacementKeeper(std::wstring file, std::string labe
     : m_file(std::move(file))
     , m_label(std::move(label))
 {
-    WindowStates const states = parse_window_states(read_file(m_file));
+    WindowStates const states = parse_window_states(read_small_file(m_file));
     if (auto found = states.find(m_label); found != states.end()) {
         std::vector<ScreenArea> const monitors = monitor_work_areas();
         m_saved = placement_on_screen(found->second, monitors);
@@ -109,7 +70,7 @@ void WindowPlacementKeeper::save(HWND window)
         return;
     m_written = true;
     placement->maximized = window && IsZoomed(window);
-    WindowStates states = parse_window_states(read_file(m_file));
+    WindowStates states = parse_window_states(read_small_file(m_file));
     states.insert_or_assign(m_label, *placement);
     write_file_safely(m_file, serialize_window_states(states));
 }

@@ -29,7 +29,7 @@ import x11  # noqa: E402
 from harness import check  # noqa: E402
 
 WINDOW_TITLE = "Orbelwick"
-DIALOG_TITLE = "Device access"
+DIALOG_TITLE = "Use your camera"
 
 LOGIN_PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Hosted login</title>

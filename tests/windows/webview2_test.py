@@ -164,15 +164,21 @@ def window_state_file():
     return SESSION.linux_path(rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app\window-state")
 
 
+def permission_record_file():
+    """Where the program keeps the user's answers to sites' permission questions."""
+    return SESSION.linux_path(rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app\permissions")
+
+
 def run_program(scenario, exe=ALONE, during=None, timeout=240, shell_prefix=None, keep_window_state=False):
     """Registers the test runtime with `scenario`, runs the program and returns (status,
     standard error, record, runtime folder). `during(folder)` runs while the program does;
     `shell_prefix` goes before the program's command line (environment settings). Each run
-    starts as the first start does, with the window as its record says, unless
-    `keep_window_state` keeps what an earlier run left (a window left maximized would come
-    back maximized)."""
+    starts as the first start does, with the window as its record says and no permission
+    answers, unless `keep_window_state` keeps what an earlier run left (a window left
+    maximized would come back maximized)."""
     if not keep_window_state:
         window_state_file().unlink(missing_ok=True)
+        permission_record_file().unlink(missing_ok=True)
     folder = SESSION.install_webview2_runtime(RUNTIME_DLL, scenario=scenario)
     for leftover in ("record.txt", "response-body.bin", "string-page.html"):
         (folder / leftover).unlink(missing_ok=True)
@@ -1759,6 +1765,40 @@ def bar_pixels(capture):
             if tuple(raw[at:at + 3]) == (0xF1, 0xF5, 0xF9):
                 count += 1
     return count
+
+
+class PermissionAnswersKept(unittest.TestCase):
+    """The user's Allow is kept for the site across starts, in the record beside the window
+    state, until Reset permissions in the page's menu forgets it."""
+
+    def test_an_answer_comes_back_at_the_next_start_until_it_is_reset(self):
+        asked = [f"network {HOSTED}/login http:200", f"location {HOSTED}/login",
+                 f"permission {HOSTED} notifications"]
+        dialogs = []
+
+        def allow(folder):
+            dialog = wait_for(program_dialogs, 120)
+            if dialog:
+                dialogs.append(dialog[0])
+                SESSION.x("xdotool", "windowfocus", "--sync", str(dialog[0]))
+                SESSION.x("xdotool", "key", "alt+a")
+            wait_for(lambda: record_contains(folder, "permission", f"{HOSTED} notifications allow"), 30)
+            (folder / "go-close").write_text("")
+
+        status, stderr, record, _ = run_program([*asked, "wait go-close", "close"], during=allow)
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual(len(dialogs), 1, "the first request is asked")
+        record_file = permission_record_file()
+        self.assertIn(f"{HOSTED} notifications allow\n", record_file.read_text())
+
+        # The next start: allowed without a question; then the page's menu forgets it.
+        status, stderr, record, _ = run_program(
+            [*asked, "context-menu page", "choose Re&set permissions", "pause 500", "close"],
+            keep_window_state=True)
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([v for k, v in record if k == "permission"], [f"{HOSTED} notifications allow"])
+        self.assertIn("Re&set permissions", [v for k, v in record if k == "chose"])
+        self.assertNotIn("notifications", record_file.read_text())
 
 
 class WindowAsLeft(unittest.TestCase):

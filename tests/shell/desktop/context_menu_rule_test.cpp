@@ -57,6 +57,14 @@ TEST(ContextMenuRule, ThePageGetsTheProgramsItemsWithBackAndForwardOnlyWhereThey
     };
     for (Case const& c : cases)
         EXPECT_EQ(compose_context_menu(offered, c.history), c.expected);
+
+    // Reset permissions only on the page's menu, and only with answers to forget.
+    PermissionChoices const kept { .answers_kept = true };
+    EXPECT_EQ(compose_context_menu(offered, {}, kept),
+        (std::vector<MenuEntry> { own(OwnMenuItem::Reload), own(OwnMenuItem::Print), separator,
+            own(OwnMenuItem::ResetPermissions) }));
+    std::vector<Item> const link { Item::OpenLink, Item::CopyLink };
+    EXPECT_EQ(compose_context_menu(link, {}, kept), std::vector<MenuEntry> { engine(1) });
 }
 
 TEST(ContextMenuRule, EditingItemsStayInTheirOrderWithSeparatorsOnlyBetweenItems)
@@ -126,8 +134,8 @@ TEST(ContextMenuRule, EveryItemShownIsLabelledInTheUsersLanguageWithAKey)
             ASSERT_TRUE(label) << static_cast<int>(item);
             labels.push_back(*label);
         }
-        for (OwnMenuItem own :
-            { OwnMenuItem::Back, OwnMenuItem::Forward, OwnMenuItem::Reload, OwnMenuItem::Print })
+        for (OwnMenuItem own : { OwnMenuItem::Back, OwnMenuItem::Forward, OwnMenuItem::Reload,
+                 OwnMenuItem::Print, OwnMenuItem::ResetPermissions })
             labels.push_back(menu_label(own, texts));
         for (std::string_view label : labels) {
             SCOPED_TRACE(std::string(label));
