@@ -4,11 +4,14 @@
 #include "shell/desktop/loading_backdrop.h"
 #include "shell/desktop/site_origin.h"
 #include "shell/win32/hosted_site.h"
+#include "shell/win32/start_failure_dialog.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/webview2_history.h"
 #include "shell/win32/wide_text.h"
 
 #include <shlwapi.h>
+
+#include <algorithm>
 
 namespace orbelwick::win32 {
 
@@ -33,17 +36,19 @@ using NavigationStartingHandler = Callback<ICoreWebView2NavigationStartingEventH
 using ContentLoadingHandler = Callback<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
     ICoreWebView2ContentLoadingEventArgs*>;
 
-// HRESULT_FROM_WIN32(ERROR_INVALID_STATE): the data folder is in use by a browser process
-// started with other settings. E_ABORT: the window went away before the web view was made.
-// Neither gets better in a new environment.
-constexpr HRESULT data_folder_in_use = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-
 std::string controller_failure_text(HRESULT result)
 {
     std::string text = hresult_text("creating the WebView2 controller", result);
-    if (result == data_folder_in_use)
+    if (start_failure_of(result) == StartFailure::DataFolderInUse)
         text += ": the web engine's data folder is in use by a browser process started with other settings";
     return text;
+}
+
+std::string never_completed_text(StartStep step)
+{
+    return std::string(
+               step == StartStep::Environment ? "the WebView2 environment" : "the WebView2 controller")
+        + " was not created within " + std::to_string(start_step_limit.count()) + " s, twice";
 }
 
 }
@@ -88,12 +93,8 @@ std::unique_ptr<WebView2Host> WebView2Host::create(
     HWND parent, WindowRecord const& record, WebView2Setup setup)
 {
     std::unique_ptr<WebView2Host> host(new WebView2Host(parent, record, std::move(setup)));
-    std::weak_ptr<WebView2Host*> self = host->m_self;
-    host->m_setup.environment.acquire(
-        false, [self](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
-            if (auto alive = self.lock())
-                (*alive)->on_environment(result, std::move(environment));
-        });
+    host->begin_step(StartStep::Environment);
+    host->request_environment(false);
     return host;
 }
 
@@ -104,9 +105,14 @@ std::unique_ptr<WebView2Host> WebView2Host::create_for_request(HWND parent, Wind
     host->m_request.emplace(std::move(request));
     host->m_opened_by_page = true;
     // The opener's environment or none: a second try in a new one could not take the page.
-    host->m_controller_retried = true;
-    HRESULT const found = opener_environment ? S_OK : E_POINTER;
-    host->on_environment(found, std::move(opener_environment));
+    host->m_start = WebViewStart(false);
+    if (!opener_environment) {
+        host->fail(hresult_text("creating the WebView2 environment", E_POINTER), E_POINTER);
+        return host;
+    }
+    host->m_environment = std::move(opener_environment);
+    host->begin_step(StartStep::WebView);
+    host->create_controller();
     return host;
 }
 
@@ -123,6 +129,7 @@ void WebView2Host::close()
     m_state = State::Closed;
     m_process_failures.detach();
     m_recovery.reset();
+    m_start_timer.stop();
     m_renewal_timer.stop();
     if (m_request)
         m_request->refuse();
@@ -167,16 +174,71 @@ void WebView2Host::renew_after_browser_exit(ProcessFailurePlan plan)
 
 void WebView2Host::acquire_new_environment(ComPtr<ICoreWebView2Environment> dead)
 {
-    m_controller_retried = false;
+    m_start.restart();
+    begin_step(StartStep::Environment);
+    unsigned const attempt = ++m_environment_attempt;
     std::weak_ptr<WebView2Host*> self = m_self;
-    m_setup.environment.replace(dead, [self](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
+    m_setup.environment.replace(
+        dead, [self, attempt](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
+            if (auto alive = self.lock())
+                (*alive)->on_environment(attempt, result, std::move(environment));
+        });
+}
+
+void WebView2Host::request_environment(bool fresh)
+{
+    unsigned const attempt = ++m_environment_attempt;
+    std::weak_ptr<WebView2Host*> self = m_self;
+    auto ready = [self, attempt](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
         if (auto alive = self.lock())
-            (*alive)->on_environment(result, std::move(environment));
+            (*alive)->on_environment(attempt, result, std::move(environment));
+    };
+    if (fresh)
+        m_setup.environment.renew(m_generation, std::move(ready));
+    else
+        m_setup.environment.acquire(std::move(ready));
+}
+
+void WebView2Host::begin_step(StartStep step) { arm_start_timer(m_start.began(step, StartClock::now())); }
+
+void WebView2Host::arm_start_timer(StartClock::time_point deadline)
+{
+    auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - StartClock::now());
+    std::weak_ptr<WebView2Host*> self = m_self;
+    m_start_timer.start(std::max(wait, std::chrono::milliseconds(1)), [self] {
+        if (auto alive = self.lock(); alive && (*alive)->m_state == State::Creating)
+            (*alive)->follow((*alive)->m_start.deadline_passed(StartClock::now()), S_OK,
+                never_completed_text((*alive)->m_start.step()));
     });
 }
 
-void WebView2Host::fail(std::string const& error)
+void WebView2Host::step_failed(HRESULT result, std::string const& error)
 {
+    m_start_timer.stop();
+    follow(m_start.failed(start_failure_of(result), StartClock::now()), result, error);
+}
+
+void WebView2Host::follow(StartDecision const& decision, HRESULT code, std::string const& error)
+{
+    switch (decision.action) {
+    case StartAction::Wait:
+        if (m_start.waiting())
+            arm_start_timer(decision.deadline);
+        return;
+    case StartAction::TryAgain:
+        // Whatever the abandoned try still completes is stale: a web view it brings is closed.
+        ++m_controller_attempt;
+        m_environment.reset();
+        arm_start_timer(decision.deadline);
+        return request_environment(true);
+    case StartAction::GiveUp:
+        return fail(error, code, decision.failure);
+    }
+}
+
+void WebView2Host::fail(std::string const& error, HRESULT code, std::optional<StartFailure> failure)
+{
+    m_start_timer.stop();
     if (m_state == State::Creating && m_recovery) {
         // A web view made anew after the browser process exited: the window stays, and the
         // web view is tried again after growing waits.
@@ -201,23 +263,34 @@ void WebView2Host::fail(std::string const& error)
     if (m_request)
         m_request->refuse();
     m_request.reset();
-    // Reported from the message loop, never from inside create() or a runtime callback.
-    std::weak_ptr<WebView2Host*> self = m_self;
-    post_task([self, error] {
-        if (auto alive = self.lock()) {
-            if (auto on_failed = std::move((*alive)->m_setup.on_failed))
-                on_failed(error);
-        }
+    // Reported from the message loop, never from inside create() or a runtime callback. A
+    // user started from the desktop sees no standard error: the program's own dialog says it
+    // first, once a run, and the report follows even if the window was closed meanwhile.
+    std::optional<StartFailureReport> told;
+    if (!m_opened_by_page && m_setup.environment.take_start_failure_report())
+        told = StartFailureReport { failure.value_or(start_failure_of(code)),
+            m_setup.environment.data_folder(), code };
+    post_task([on_failed = std::move(m_setup.on_failed), program = m_setup.program_name, error, told] {
+        if (told)
+            show_start_failure_dialog(program, *told);
+        if (on_failed)
+            on_failed(error);
     });
 }
 
-void WebView2Host::on_environment(HRESULT result, ComPtr<ICoreWebView2Environment> environment)
+void WebView2Host::on_environment(
+    unsigned attempt, HRESULT result, ComPtr<ICoreWebView2Environment> environment)
 {
-    if (m_state != State::Creating)
+    if (attempt != m_environment_attempt || m_state != State::Creating)
         return;
-    if (FAILED(result) || !environment)
-        return fail(hresult_text("creating the WebView2 environment", FAILED(result) ? result : E_POINTER));
+    m_generation = m_setup.environment.generation();
+    if (FAILED(result) || !environment) {
+        HRESULT const failure = FAILED(result) ? result : E_POINTER;
+        return step_failed(failure, hresult_text("creating the WebView2 environment", failure));
+    }
+    m_start.completed();
     m_environment = std::move(environment);
+    begin_step(StartStep::WebView);
     create_controller();
 }
 
@@ -239,23 +312,7 @@ void WebView2Host::create_controller()
         controller_failed(started);
 }
 
-void WebView2Host::controller_failed(HRESULT result)
-{
-    // Microsoft's guidance: try once more from a new environment (a runtime update may have
-    // removed the version the old one used), unless the error says that cannot help.
-    if (!m_controller_retried && result != data_folder_in_use && result != E_ABORT) {
-        m_controller_retried = true;
-        m_environment.reset();
-        std::weak_ptr<WebView2Host*> self = m_self;
-        m_setup.environment.acquire(
-            true, [self](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
-                if (auto alive = self.lock())
-                    (*alive)->on_environment(result, std::move(environment));
-            });
-        return;
-    }
-    fail(controller_failure_text(result));
-}
+void WebView2Host::controller_failed(HRESULT result) { step_failed(result, controller_failure_text(result)); }
 
 void WebView2Host::on_controller(unsigned attempt, HRESULT result, ComPtr<ICoreWebView2Controller> controller)
 {
@@ -268,9 +325,13 @@ void WebView2Host::on_controller(unsigned attempt, HRESULT result, ComPtr<ICoreW
     }
     if (FAILED(result) || !controller)
         return controller_failed(FAILED(result) ? result : E_POINTER);
+    m_start.completed();
+    m_start_timer.stop();
     m_controller = std::move(controller);
-    if (HRESULT got = m_controller->get_CoreWebView2(m_webview.put()); FAILED(got) || !m_webview)
-        return fail(hresult_text("ICoreWebView2Controller::get_CoreWebView2", FAILED(got) ? got : E_POINTER));
+    if (HRESULT got = m_controller->get_CoreWebView2(m_webview.put()); FAILED(got) || !m_webview) {
+        HRESULT const failure = FAILED(got) ? got : E_POINTER;
+        return fail(hresult_text("ICoreWebView2Controller::get_CoreWebView2", failure), failure);
+    }
 
     // Settings first: a web view that takes a page's new window must have them before.
     apply_settings();
@@ -294,7 +355,7 @@ void WebView2Host::on_controller(unsigned attempt, HRESULT result, ComPtr<ICoreW
           });
     if (HRESULT started = m_webview->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
         FAILED(started))
-        fail(hresult_text("AddScriptToExecuteOnDocumentCreated", started));
+        fail(hresult_text("AddScriptToExecuteOnDocumentCreated", started), started);
 }
 
 void WebView2Host::on_script_added(HRESULT result)
@@ -303,10 +364,10 @@ void WebView2Host::on_script_added(HRESULT result)
         return;
     // A page without the bridge would be a broken page: the window is not made at all.
     if (FAILED(result))
-        return fail(hresult_text("AddScriptToExecuteOnDocumentCreated", result));
+        return fail(hresult_text("AddScriptToExecuteOnDocumentCreated", result), result);
     if (m_request) {
         if (HRESULT given = m_request->give_web_view(m_webview.get()); FAILED(given))
-            return fail(hresult_text("NewWindowRequestedEventArgs::put_NewWindow", given));
+            return fail(hresult_text("NewWindowRequestedEventArgs::put_NewWindow", given), given);
     }
     // Handlers that act on the page's contents come after the hand-over: it replaces the
     // web view's contents.

@@ -211,7 +211,7 @@ class WebView2Layer(unittest.TestCase):
         cls.calls += [("window", c, a, APP_PAGE) for c, a, _, _ in WINDOW_QUERIES]
         cls.calls += [("webview", c, a, APP_PAGE) for c, a, _, _ in WEBVIEW_QUERIES]
         cls.calls += [(g, c, a, APP_PAGE) for g, c, a, _, _ in MORE_QUERIES]
-        steps = ["option fail-environment-once", "option fail-controller-once"]
+        steps = ["option environment-fails-once fail", "option controller-fails-once fail"]
         for group, command, args, page in cls.calls:
             steps.append(f"call {page} plugin:{group}|{command}" + (f" {json.dumps(args)}" if args else ""))
         steps += [
@@ -1788,20 +1788,121 @@ def within_frame(client, frame, border=40):
             and width >= frame_width - border and height >= frame_height - border)
 
 
+def answer_start_failure_dialog(process, texts, timeout=90):
+    """Waits (at most `timeout` s) for the program's start-failure dialog: a top-level window
+    titled as the program beside its main window, smaller than it. Keeps its screenshot and the
+    texts the window probe reads in it in `texts`, then closes it as its close box does."""
+    def dialog():
+        for window in SESSION.windows_named("^Orbelwick$"):
+            if SESSION.geometry(window)[2] < 700:
+                return window
+        return process.poll() is not None
+    found = wait_for(dialog, timeout)
+    if found is True or not found:
+        return
+    wait_for(lambda: False, 1)
+    SESSION.screenshot(ARTIFACTS / f"start-failure-{len(texts)}.png")
+    texts.append(" ".join(entry.get("text") or "" for entry in SESSION.probe()))
+    request_close(SESSION.display, found)
+
+
 class StartUpFailures(unittest.TestCase):
+    """A web view that cannot be made ends start-up with 101, after the program's own dialog
+    has said why and what to try; each step is made once more when trying again can help. The
+    runtime fails as its reference documents, or never answers (WebView2Feedback #920)."""
+
+    def run_failing(self, scenario):
+        texts = []
+        status, stderr, record, _ = run_program(scenario, during=lambda _: answer_start_failure_dialog(
+            SESSION.processes[-1], texts))
+        return status, stderr, record, texts
+
     def test_a_refused_bridge_script_is_a_start_up_failure(self):
-        status, stderr, record, _ = run_program(["option fail-add-script", "close"])
+        status, stderr, record, texts = self.run_failing(["option fail-add-script", "close"])
         self.assertEqual(status, 101)
         self.assertEqual(stderr, b"Failed to setup app: AddScriptToExecuteOnDocumentCreated failed "
                                  b"(HRESULT 0x80004005)\n")
         self.assertNotIn("navigate", [name for name, _ in record])
+        self.assertEqual(len(texts), 1, "the dialog came once")
+        self.assertIn("could not start the web view", texts[0])
+        self.assertIn("0x80004005", texts[0])
 
     def test_a_data_folder_in_use_with_other_settings_is_not_tried_again(self):
-        status, stderr, record, _ = run_program(["option fail-controller-invalid-state-once", "close"])
+        status, stderr, record, texts = self.run_failing(["option controller-fails-once invalid-state", "close"])
         self.assertEqual(status, 101)
         self.assertTrue(stderr.startswith(b"Failed to setup app: creating the WebView2 controller failed "
                                           b"(HRESULT 0x8007139F): the web engine's data folder is in use"), stderr)
         self.assertEqual([value for name, value in record if name == "controller_attempt"], ["1"])
+        self.assertIn("in use by the web engine with other settings", texts[0])
+        self.assertIn(r"AppData\Local\com.orbelwick.app", texts[0])
+
+    def test_a_data_folder_that_cannot_be_written_ends_in_the_dialog_naming_it(self):
+        status, stderr, record, texts = self.run_failing(["option controller-fails access-denied", "close"])
+        self.assertEqual(status, 101)
+        self.assertEqual(stderr, b"Failed to setup app: creating the WebView2 controller failed (HRESULT 0x80070005)\n")
+        # Once more, in a fresh environment.
+        self.assertEqual([value for name, value in record if name == "controller_attempt"], ["1", "2"])
+        self.assertEqual([value for name, value in record if name == "environment_attempt"], ["1", "2"])
+        self.assertIn("cannot be written", texts[0])
+        self.assertIn("UserDataFolder policy", texts[0])
+
+    def test_runtime_files_gone_during_an_update_are_tried_again_in_a_fresh_environment(self):
+        status, stderr, record, _ = run_program(["option environment-fails-once file-not-found",
+                                                 "option controller-fails-once file-not-found", "close"])
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([value for name, value in record if name == "environment_result"],
+                         ["0x80070002", "ok", "ok"])
+        self.assertEqual([value for name, value in record if name == "controller_result"], ["0x80070002", "ok"])
+        self.assertTrue(record_contains_pair(record, "navigate"))
+
+    def test_a_web_view_that_never_comes_is_made_once_more_and_then_serves_the_start_page(self):
+        started = time.monotonic()
+        status, stderr, record, _ = run_program(["option controller-fails-once never", "close"])
+        self.assertLess(time.monotonic() - started, 45 + 15, "a limit, not a measure: Wine's own start included")
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([value for name, value in record if name == "controller_result"], ["never", "ok"])
+        self.assertEqual([value for name, value in record if name == "environment_attempt"], ["1", "2"])
+        self.assertTrue(record_contains_pair(record, "navigate"))
+
+    def test_a_web_view_that_never_comes_twice_ends_in_the_dialog(self):
+        status, stderr, record, texts = self.run_failing(["option controller-fails never"])
+        self.assertEqual(status, 101)
+        self.assertEqual(stderr, b"Failed to setup app: the WebView2 controller was not created within 20 s, twice\n")
+        self.assertEqual([value for name, value in record if name == "controller_result"], ["never", "never"])
+        self.assertIn("did not answer", texts[0])
+        self.assertNotIn("navigate", [name for name, _ in record])
+
+
+class DataFolderOverrides(unittest.TestCase):
+    """The data folder IT chose, as Microsoft's loader honours it: WEBVIEW2_USER_DATA_FOLDER,
+    else the UserDataFolder policy (the value named after the executable, else "*"); with
+    neither, the program's own folder in the user's local application data."""
+
+    POLICY = r"HKCU\Software\Policies\Microsoft\Edge\WebView2\UserDataFolder"
+
+    def folder_entered(self, shell_prefix=None):
+        status, stderr, record, _ = run_program(["close"], shell_prefix=shell_prefix)
+        self.assertEqual(status, 0, stderr)
+        return [value for name, value in record if name == "user_data_folder"]
+
+    def test_the_variable_then_the_policy_then_the_programs_own(self):
+        self.assertEqual(self.folder_entered("WEBVIEW2_USER_DATA_FOLDER='D:\\roaming\\pupil' exec"),
+                         [r"D:\roaming\pupil"])
+        SESSION.wine("reg", "add", self.POLICY, "/v", "*", "/t", "REG_SZ", "/d", r"C:\every", "/f")
+        SESSION.wine("reg", "add", self.POLICY, "/v", "Orbelwick.exe", "/t", "REG_SZ", "/d", r"C:\profiles\orbelwick",
+                     "/f")
+        try:
+            self.assertEqual(self.folder_entered(), [r"C:\profiles\orbelwick"])
+            SESSION.wine("reg", "delete", self.POLICY, "/v", "Orbelwick.exe", "/f")
+            self.assertEqual(self.folder_entered(), [r"C:\every"])
+        finally:
+            SESSION.wine("reg", "delete", self.POLICY, "/f")
+        self.assertEqual(self.folder_entered(),
+                         [rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app"])
+
+
+def record_contains_pair(record, name, value=None):
+    return any(n == name and (value is None or v == value) for n, v in record)
 
 
 class TestRuntimeExports(unittest.TestCase):

@@ -79,12 +79,9 @@
 // DLL, its "option" lines apply
 // from the first call on and its other lines run one after another once the first page has
 // been served:
-//   option fail-environment-once     the first environment's creation completes with E_FAIL
-//                                    (documented: the runtime could not start)
-//   option fail-controller-once      the first web view's creation completes with E_FAIL
-//   option fail-controller-invalid-state-once   the first web view's creation completes with
-//                                    HRESULT_FROM_WIN32(ERROR_INVALID_STATE) (documented: the
-//                                    data folder is in use with other options)
+//   option <environment|controller>-fails[-once] <file-not-found|access-denied|invalid-state|fail|never>
+//                                    every (or the first) creation of that step fails so, or
+//                                    never completes (see creation_outcome())
 //   option fail-add-script           AddScriptToExecuteOnDocumentCreated completes with E_FAIL
 //   option runtime-before-1185       a runtime older than WebView2 1.0.1185.39: no
 //                                    ICoreWebView2_11 or later and no
@@ -390,6 +387,35 @@ bool take_option(std::string const& name) { return scenario().options.erase(name
 
 // An option that applies to the whole run.
 bool has_option(std::string const& name) { return scenario().options.contains(name); }
+
+// How a creation of the scenario ends: "option <step>-fails <how>" for every try,
+// "option <step>-fails-once <how>" for the first, where <step> is environment or controller and
+// <how> is one of the failures Microsoft's reference documents for CreateCoreWebView2Environment*
+// and CreateCoreWebView2Controller: file-not-found (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+// the runtime's files gone during an update), access-denied (E_ACCESSDENIED, a data folder that
+// cannot be written), invalid-state (HRESULT_FROM_WIN32(ERROR_INVALID_STATE), the folder in use
+// with other settings), fail (E_FAIL); or never: the completion never comes, as reported on
+// WebView2Feedback #920 and #3254 (the handler is kept, never called).
+struct CreationOutcome {
+    bool completes { true };
+    HRESULT result { S_OK };
+};
+
+CreationOutcome creation_outcome(std::string const& step)
+{
+    static std::pair<char const*, HRESULT> const failures[] = {
+        { "file-not-found", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) },
+        { "access-denied", E_ACCESSDENIED },
+        { "invalid-state", HRESULT_FROM_WIN32(ERROR_INVALID_STATE) },
+        { "fail", E_FAIL },
+        { "never", S_OK },
+    };
+    for (auto const& [how, result] : failures) {
+        if (take_option(step + "-fails-once " + how) || has_option(step + "-fails " + how))
+            return { std::string_view(how) != "never", result };
+    }
+    return {};
+}
 
 // "devtools-policy off": the DeveloperToolsAvailability policy turns the DevTools protocol off
 // from then on; CallDevToolsProtocolMethod is still taken and fails in its answer.
@@ -3203,18 +3229,20 @@ public:
         kept_completions().controller = kept;
         record("controller_attempt", std::to_string(++controller_attempts()));
         auto controller = ComPtr<Controller>::adopt(new Controller(this, parent));
-        bool const failing = take_option("fail-controller-once");
-        bool const in_use = take_option("fail-controller-invalid-state-once");
+        CreationOutcome const outcome = creation_outcome("controller");
+        if (!outcome.completes) {
+            record("controller_result", "never");
+            controller->discard();
+            return S_OK;
+        }
         std::wstring const folder = m_user_data_folder;
         std::wstring const arguments = m_arguments;
-        later([kept, controller, parent, failing, in_use, folder, arguments] {
+        later([kept, controller, parent, outcome, folder, arguments] {
             HRESULT result = S_OK;
             if (!IsWindow(parent)) {
                 result = E_ABORT;
-            } else if (failing) {
-                result = E_FAIL;
-            } else if (in_use) {
-                result = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+            } else if (FAILED(outcome.result)) {
+                result = outcome.result;
             } else {
                 auto [running, started] = running_browsers().emplace(folder, arguments);
                 if (!started && running->second != arguments)
@@ -3633,13 +3661,16 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     }
     auto kept = keep(handler);
     kept_completions().environment = kept;
-    bool const failing = take_option("fail-environment-once");
+    CreationOutcome const outcome = creation_outcome("environment");
+    if (!outcome.completes) {
+        record("environment_result", "never");
+        return S_OK;
+    }
     std::wstring const folder = user_data_folder ? user_data_folder : L"";
-    later([kept, failing, folder, arguments] {
-        if (failing) {
-            // Documented: E_FAIL, the runtime could not start.
-            record("environment_result", hex(E_FAIL));
-            kept->Invoke(E_FAIL, nullptr);
+    later([kept, outcome, folder, arguments] {
+        if (FAILED(outcome.result)) {
+            record("environment_result", hex(outcome.result));
+            kept->Invoke(outcome.result, nullptr);
             return;
         }
         record("environment_result", "ok");
