@@ -93,6 +93,13 @@ using RuntimeLookup = std::variant<RuntimeLocation, RuntimeMissing, Error>;
 
 RuntimeLookup find_webview2_runtime(RuntimeLookupSources const& sources);
 
+// The data folder the machine's owner chose for this program, as Microsoft's loader honours
+// it in place of the one a program passes: the environment variable WEBVIEW2_USER_DATA_FOLDER,
+// else the UserDataFolder policy (Software\Policies\Microsoft\Edge\WebView2\UserDataFolder,
+// machine first, then user; the value named after the executable's file name, else "*"). A
+// relative folder is taken relative to the executable's folder. nullopt when neither is set.
+std::optional<std::wstring> webview2_data_folder_override(RuntimeLookupSources const& sources);
+
 // "86.0.616.0" as four numbers; nullopt for anything that is not four dot-separated
 // decimal numbers.
 std::optional<std::array<unsigned, 4>> parse_runtime_version(std::wstring_view text);
