@@ -995,9 +995,23 @@ struct ICoreWebView2Environment4 : ICoreWebView2Environment3 {
     ORBELWICK_WEBVIEW2_SLOT(GetAutomationProviderForWindow)
 };
 
+// Every process of an environment's browser has exited (SDK 1.0.992.28): its data folder is
+// free for a new one.
+struct ICoreWebView2BrowserProcessExitedEventArgs : IUnknown {
+    ORBELWICK_WEBVIEW2_SLOT(get_BrowserProcessExitKind)
+    ORBELWICK_WEBVIEW2_SLOT(get_BrowserProcessId)
+};
+struct ICoreWebView2BrowserProcessExitedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(
+        ICoreWebView2Environment* sender, ICoreWebView2BrowserProcessExitedEventArgs* args)
+        = 0;
+};
+
 struct ICoreWebView2Environment5 : ICoreWebView2Environment4 {
-    ORBELWICK_WEBVIEW2_SLOT(add_BrowserProcessExited)
-    ORBELWICK_WEBVIEW2_SLOT(remove_BrowserProcessExited)
+    virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler* handler, EventToken* token)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) = 0;
 };
 
 struct ICoreWebView2Environment6 : ICoreWebView2Environment5 {
@@ -1138,6 +1152,12 @@ inline constexpr GUID iid_webview11
     = { 0x0be78e56, 0xc193, 0x4051, { 0xb9, 0x43, 0x23, 0xb4, 0x60, 0xc0, 0x8b, 0xdb } };
 inline constexpr GUID iid_webview16
     = { 0x0eb34dc9, 0x9f91, 0x41e1, { 0x86, 0x39, 0x95, 0xcd, 0x59, 0x43, 0x90, 0x6b } };
+inline constexpr GUID iid_environment5
+    = { 0x319e423d, 0xe0d7, 0x4b8d, { 0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17 } };
+inline constexpr GUID iid_browser_process_exited_handler
+    = { 0xfa504257, 0xa216, 0x4911, { 0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61 } };
+inline constexpr GUID iid_browser_process_exited_args
+    = { 0x1f00663f, 0xaf8c, 0x4782, { 0x9c, 0xdd, 0xdd, 0x01, 0xc5, 0x2e, 0x34, 0xcb } };
 inline constexpr GUID iid_environment9
     = { 0xf06f41bf, 0x4b5a, 0x49d8, { 0xb9, 0xf6, 0xfa, 0x16, 0xcd, 0x29, 0xf2, 0x74 } };
 inline constexpr GUID iid_context_menu_requested_args
@@ -1158,12 +1178,6 @@ inline constexpr GUID iid_process_failed_args
     = { 0x8155a9a4, 0x1474, 0x4a86, { 0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca } };
 inline constexpr GUID iid_process_failed_args2
     = { 0x4dab9422, 0x46fa, 0x4c3e, { 0xa5, 0xd2, 0x41, 0xd2, 0x07, 0x1d, 0x36, 0x80 } };
-
-// The options' target compatible version: the runtime that has the interfaces up to
-// ICoreWebView2_14 (SDK 1.0.1245.22, runtime 101.0.1210.39). The later ones declared here
-// (ICoreWebView2_16's print dialog, the navigation's kind) are asked for and done without where
-// a runtime lacks them.
-inline constexpr wchar_t const* target_compatible_browser_version = L"101.0.1210.39";
 
 // The export of the runtime's client library (EBWebView\x64\EmbeddedBrowserWebView.dll)
 // that creates an environment, as Microsoft documents it

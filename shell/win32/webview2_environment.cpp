@@ -69,9 +69,9 @@ private:
 
     std::wstring m_arguments;
     std::wstring m_language;
-    // The runtime treats the program as written for this version (the loader's default is
-    // the version of the SDK a program is built with).
-    std::wstring m_target_version { webview2::target_compatible_browser_version };
+    // The oldest runtime the program works with (the loader's default would be the version of
+    // the SDK a program is built with; see webview2_runtime.h).
+    std::wstring m_target_version { webview2_minimum_runtime_version_text };
     BOOL m_single_sign_on { FALSE };
 };
 

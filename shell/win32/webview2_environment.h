@@ -45,8 +45,8 @@ struct EnvironmentSettings {
 EnvironmentSettings environment_settings_of(WindowRecord const& record, std::string_view identifier);
 
 // ICoreWebView2EnvironmentOptions carrying the argument text and, as the target
-// compatible browser version, the runtime version whose interfaces webview2_api.h
-// declares; the other options keep the runtime's defaults.
+// compatible browser version, the oldest runtime the program works with (webview2_runtime.h);
+// the other options keep the runtime's defaults.
 ComPtr<webview2::ICoreWebView2EnvironmentOptions> make_environment_options(std::wstring browser_arguments);
 
 using EnvironmentCreated = std::function<void(HRESULT, ComPtr<webview2::ICoreWebView2Environment>)>;

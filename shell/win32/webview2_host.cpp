@@ -131,6 +131,8 @@ void WebView2Host::close()
     m_recovery.reset();
     m_start_timer.stop();
     m_renewal_timer.stop();
+    if (m_stop_waiting_for_exit)
+        std::exchange(m_stop_waiting_for_exit, nullptr)();
     if (m_request)
         m_request->refuse();
     m_request.reset();
@@ -168,8 +170,38 @@ void WebView2Host::renew_after_browser_exit(ProcessFailurePlan plan)
     release_web_view(false);
     m_state = State::Creating;
     m_recovery = std::move(plan);
-    m_renewal_schedule.reset();
-    acquire_new_environment(std::move(dead));
+    wait_for_engine_exit(std::move(dead));
+}
+
+void WebView2Host::wait_for_engine_exit(ComPtr<ICoreWebView2Environment> dead)
+{
+    // Microsoft's reference for BrowserProcessExited (ICoreWebView2Environment5, SDK
+    // 1.0.992.28): a new environment for the same data folder is made once every process of
+    // the old one has gone. Runtimes without it are not waited for; one that never reports is
+    // waited for engine_exit_wait_limit.
+    auto dead5 = dead ? dead.query<ICoreWebView2Environment5>(iid_environment5) : nullptr;
+    if (!dead5)
+        return acquire_new_environment(std::move(dead));
+    std::weak_ptr<WebView2Host*> self = m_self;
+    auto go_on = [self, dead] {
+        auto alive = self.lock();
+        if (!alive || !(*alive)->m_stop_waiting_for_exit)
+            return;
+        std::exchange((*alive)->m_stop_waiting_for_exit, nullptr)();
+        (*alive)->m_renewal_timer.stop();
+        (*alive)->acquire_new_environment(dead);
+    };
+    auto exited = Callback<ICoreWebView2BrowserProcessExitedEventHandler, ICoreWebView2Environment*,
+        ICoreWebView2BrowserProcessExitedEventArgs*>::make(iid_browser_process_exited_handler,
+        [go_on](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+            post_task(go_on);
+            return S_OK;
+        });
+    EventToken token {};
+    if (FAILED(dead5->add_BrowserProcessExited(exited.get(), &token)))
+        return acquire_new_environment(std::move(dead));
+    m_stop_waiting_for_exit = [dead5, token] { dead5->remove_BrowserProcessExited(token); };
+    m_renewal_timer.start(engine_exit_wait_limit, go_on);
 }
 
 void WebView2Host::acquire_new_environment(ComPtr<ICoreWebView2Environment> dead)
@@ -241,15 +273,11 @@ void WebView2Host::fail(std::string const& error, HRESULT code, std::optional<St
     m_start_timer.stop();
     if (m_state == State::Creating && m_recovery) {
         // A web view made anew after the browser process exited: the window stays, and the
-        // web view is tried again after growing waits.
-        std::chrono::seconds const wait = m_renewal_schedule.next_wait();
-        OutputDebugStringW(to_wide("orbelwick: making the web view anew failed (" + error + "), next try in "
-            + std::to_string(wait.count()) + " s\n")
-                               .c_str());
+        // web view is tried again at the renewal's own pace (shell/desktop/web_view_renewal.h).
         ComPtr<ICoreWebView2Environment> dead = m_environment;
         release_web_view(true);
         std::weak_ptr<WebView2Host*> self = m_self;
-        m_renewal_timer.start(wait, [self, dead] {
+        m_renewal_timer.start(m_renewal.next_wait(), [self, dead] {
             if (auto alive = self.lock(); alive && (*alive)->m_state == State::Creating)
                 (*alive)->acquire_new_environment(dead);
         });
@@ -336,8 +364,9 @@ void WebView2Host::on_controller(unsigned attempt, HRESULT result, ComPtr<ICoreW
     // Settings first: a web view that takes a page's new window must have them before.
     apply_settings();
     m_loading_backdrop.hold(m_controller, m_webview);
-    resize();
     m_controller->put_IsVisible(TRUE);
+    m_minimized = false;
+    resize();
     if (m_record.focus && m_record.focusable)
         m_controller->MoveFocus(move_focus_programmatic);
     if (m_record.drag_drop_enabled)
@@ -379,6 +408,7 @@ void WebView2Host::on_script_added(HRESULT result)
         return;
     }
     if (m_recovery) {
+        m_renewal.renewed();
         m_process_failures.carry_out(*std::exchange(m_recovery, std::nullopt));
         return;
     }
@@ -602,6 +632,14 @@ HRESULT WebView2Host::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
 void WebView2Host::resize()
 {
     if (!m_controller || m_state == State::Closed)
+        return;
+    // Hidden while its window is minimized, as Microsoft's reference for IsVisible asks: the
+    // runtime then lowers the web view's memory and CPU use; the bounds stay as they were.
+    if (bool const minimized = IsIconic(m_parent); minimized != m_minimized) {
+        m_minimized = minimized;
+        m_controller->put_IsVisible(minimized ? FALSE : TRUE);
+    }
+    if (m_minimized)
         return;
     RECT bounds {};
     GetClientRect(m_parent, &bounds);

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "settings/window_record.h"
-#include "shell/desktop/retry_schedule.h"
+#include "shell/desktop/web_view_renewal.h"
 #include "shell/desktop/web_view_start.h"
 #include "shell/win32/download_notice_window.h"
 #include "shell/win32/load_progress_window.h"
@@ -171,6 +171,7 @@ private:
     // The runtime closed the web view (its browser process exited): a new one is made in a
     // new environment, in this window, and then carries out `plan`.
     void renew_after_browser_exit(ProcessFailurePlan plan);
+    void wait_for_engine_exit(ComPtr<webview2::ICoreWebView2Environment> dead);
     void acquire_new_environment(ComPtr<webview2::ICoreWebView2Environment> dead);
 
     HWND m_parent;
@@ -181,6 +182,8 @@ private:
     std::optional<NewWindowRequest> m_request;
     // A page asked for this web view's window: the page may close it again.
     bool m_opened_by_page { false };
+    // The window was minimized: the web view is hidden until it is restored.
+    bool m_minimized { false };
     // How the making goes: one more try of a step that fails or never completes.
     WebViewStart m_start;
     UiTimer m_start_timer;
@@ -211,9 +214,11 @@ private:
     std::unique_ptr<DownloadNoticeWindow> m_download_notice;
     ProcessFailures m_process_failures;
     // While a web view is made anew after the browser process exited: what it then does, and
-    // the waits between tries should making it fail.
+    // the pace of its tries should making it fail.
     std::optional<ProcessFailurePlan> m_recovery;
-    RetrySchedule m_renewal_schedule;
+    WebViewRenewal m_renewal;
+    // While the dead environment's BrowserProcessExited is awaited: removes its handler.
+    std::function<void()> m_stop_waiting_for_exit;
     UiTimer m_renewal_timer;
     // Undo for every handler added to the web view.
     std::vector<std::function<void()>> m_detach;

@@ -40,8 +40,14 @@ namespace orbelwick::win32 {
 inline constexpr char const* webview2_runtime_missing
     = "Could not find the webview runtime, make sure it is installed";
 
-// The oldest installed runtime that counts.
+// The oldest runtime this program works with: the first with the interfaces it needs
+// (ICoreWebView2 and its first companions, SDK 1.0.622.22); every later interface is asked for
+// and done without where a runtime lacks it. An older installed runtime counts as missing, and
+// the environment options name it as their TargetCompatibleBrowserVersion, which Microsoft's
+// reference defines as "the version of the WebView2 Runtime binaries required to be compatible
+// with your app" (not the SDK the declarations come from).
 inline constexpr std::array<unsigned, 4> webview2_minimum_runtime_version { 86, 0, 616, 0 };
+inline constexpr wchar_t const* webview2_minimum_runtime_version_text = L"86.0.616.0";
 
 enum class RegistryRoot {
     LocalMachine,

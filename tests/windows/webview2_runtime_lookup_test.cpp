@@ -252,6 +252,11 @@ TEST(WebView2RuntimeLookup, VersionsAreFourNumbers)
 namespace orbelwick::win32 {
 namespace {
 
+TEST(WebView2RuntimeLookup, OneMinimumVersionForTheLookupAndTheEnvironmentOptions)
+{
+    EXPECT_EQ(parse_runtime_version(webview2_minimum_runtime_version_text), webview2_minimum_runtime_version);
+}
+
 TEST(WebView2RuntimeLookup, TheDataFolderTheMachinesOwnerChose)
 {
     struct Case {

@@ -62,7 +62,8 @@ LOOPBACK = f"http://orbelwick.localhost:{LOOPBACK_PORT}/"
 # How long a page may take to answer a close request (shell/desktop/close_request.h).
 page_close_answer_limit_s = 3
 ALONE = r"C:\alone\Orbelwick.exe"
-TARGET_VERSION = "101.0.1210.39"
+# The oldest runtime the program works with, also the oldest it enters.
+TARGET_VERSION = "86.0.616.0"
 
 # The `window` (28) and `webview` (4) commands granted to the start page, each with the
 # arguments it is called with and a check of its answer (True: the value; False: the error).
@@ -2008,6 +2009,12 @@ class ProcessFailures(unittest.TestCase):
         login = f"{HOSTED}/login"
         self.assertEqual(self.values(self.renewal, "environment_attempt"), ["1", "2"])
         self.assertEqual(self.values(self.renewal, "controller_result"), ["ok", "ok"])
+        # The new environment is asked for only once the old browser's processes have all gone
+        # (BrowserProcessExited, whose handler the program had added).
+        names = [name for name, _ in self.renewal[2]]
+        exited = names.index("browser_process_exited")
+        self.assertEqual(self.values(self.renewal, "browser_process_exited"), ["1"])
+        self.assertEqual([n for n in names[:exited] if n == "environment_attempt"], ["environment_attempt"])
         self.assertIn("closed by the runtime", self.values(self.renewal, "controller"))
         # GPU (6), utility (4) and frame renderer (3) change nothing; the browser process (0)
         # closes the web view; the new one's renderer (1) fails once.

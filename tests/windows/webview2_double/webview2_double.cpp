@@ -3179,6 +3179,14 @@ LRESULT CALLBACK webview_window_procedure(HWND hwnd, UINT message, WPARAM wparam
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
+class BrowserExitArgs final : public Object<ICoreWebView2BrowserProcessExitedEventArgs> {
+public:
+    BrowserExitArgs()
+        : Object(iid_browser_process_exited_args)
+    {
+    }
+};
+
 class Environment final : public Object<ICoreWebView2Environment9> {
 public:
     Environment(std::wstring user_data_folder, std::wstring arguments)
@@ -3190,6 +3198,11 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (IsEqualGUID(iid, iid_environment)) {
+            *object = static_cast<ICoreWebView2Environment9*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (IsEqualGUID(iid, iid_environment5)) {
             *object = static_cast<ICoreWebView2Environment9*>(this);
             AddRef();
             return S_OK;
@@ -3281,17 +3294,39 @@ public:
         if (m_browser_exited)
             return;
         m_browser_exited = true;
-        running_browsers().erase(m_user_data_folder);
         for (Controller* controller : std::set(live_controllers())) {
             if (controller->environment() == this)
                 controller->browser_exited();
         }
+        // Every process of the browser has gone some time after its web views were told
+        // (Microsoft's reference for BrowserProcessExited, ICoreWebView2Environment5): only
+        // then is the data folder free for a new browser process.
+        auto self = ComPtr<Environment>::retain(this);
+        later(
+            [self] {
+                running_browsers().erase(self->m_user_data_folder);
+                record("browser_process_exited", std::to_string(self->m_exited.handlers.size()));
+                auto args = ComPtr<BrowserExitArgs>::adopt(new BrowserExitArgs());
+                self->m_exited.raise(static_cast<ICoreWebView2Environment*>(self.get()), args.get());
+            },
+            300);
+    }
+    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler* handler, EventToken* token) override
+    {
+        return m_exited.add(handler, token, m_next_token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) override
+    {
+        return m_exited.remove(token);
     }
 
 private:
     std::wstring m_user_data_folder;
     std::wstring m_arguments;
     bool m_browser_exited { false };
+    Handlers<ICoreWebView2BrowserProcessExitedEventHandler> m_exited;
+    std::int64_t m_next_token { 0 };
 };
 
 void WebView::raise_certificate_error(std::wstring const& uri)
