@@ -31,6 +31,10 @@ inline constexpr int web_resource_context_all = 0;
 inline constexpr int web_resource_context_document = 1;
 inline constexpr int web_resource_context_other = 16;
 
+// COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT: requests of the main page, its
+// frames of every origin and its dedicated workers (not shared or service workers).
+inline constexpr int web_resource_source_document = 1;
+
 // COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC.
 inline constexpr int move_focus_programmatic = 0;
 // COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT and _PREVIOUS: as Tab and Shift+Tab, onto the page's
@@ -487,7 +491,8 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_RequestHeaders)
+    // The headers the navigation's request goes out with (Referer among them).
+    virtual HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders** headers) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;
     // A cancelled navigation leaves the current page as it is and completes with
     // COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED.
@@ -973,6 +978,38 @@ struct ICoreWebView2_16 : ICoreWebView2_15 {
     ORBELWICK_WEBVIEW2_SLOT(PrintToPdfStream)
 };
 
+struct ICoreWebView2_17 : ICoreWebView2_16 {
+    ORBELWICK_WEBVIEW2_SLOT(PostSharedBufferToScript)
+};
+
+struct ICoreWebView2_18 : ICoreWebView2_17 {
+    ORBELWICK_WEBVIEW2_SLOT(add_LaunchingExternalUriScheme)
+    ORBELWICK_WEBVIEW2_SLOT(remove_LaunchingExternalUriScheme)
+};
+
+struct ICoreWebView2_19 : ICoreWebView2_18 {
+    ORBELWICK_WEBVIEW2_SLOT(get_MemoryUsageTargetLevel)
+    ORBELWICK_WEBVIEW2_SLOT(put_MemoryUsageTargetLevel)
+};
+
+struct ICoreWebView2_20 : ICoreWebView2_19 {
+    ORBELWICK_WEBVIEW2_SLOT(get_FrameId)
+};
+
+struct ICoreWebView2_21 : ICoreWebView2_20 {
+    ORBELWICK_WEBVIEW2_SLOT(ExecuteScriptWithResult)
+};
+
+// Filters that choose which sources of requests raise WebResourceRequested (SDK 1.0.2365.46):
+// the older AddWebResourceRequestedFilter is deprecated and fires only for the main frame and
+// its same-origin frames (WebView2Announcements #102).
+struct ICoreWebView2_22 : ICoreWebView2_21 {
+    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, int context, int source_kinds)
+        = 0;
+    ORBELWICK_WEBVIEW2_SLOT(RemoveWebResourceRequestedFilterWithRequestSourceKinds)
+};
+
 // DefaultBackgroundColor: what the web view shows where the page paints nothing, and before
 // the first page paints at all.
 struct ICoreWebView2Controller2 : ICoreWebView2Controller {
@@ -1152,6 +1189,8 @@ inline constexpr GUID iid_webview11
     = { 0x0be78e56, 0xc193, 0x4051, { 0xb9, 0x43, 0x23, 0xb4, 0x60, 0xc0, 0x8b, 0xdb } };
 inline constexpr GUID iid_webview16
     = { 0x0eb34dc9, 0x9f91, 0x41e1, { 0x86, 0x39, 0x95, 0xcd, 0x59, 0x43, 0x90, 0x6b } };
+inline constexpr GUID iid_webview22
+    = { 0xdb75dfc7, 0xa857, 0x4632, { 0xa3, 0x98, 0x69, 0x69, 0xdd, 0xe2, 0x6c, 0x0a } };
 inline constexpr GUID iid_environment5
     = { 0x319e423d, 0xe0d7, 0x4b8d, { 0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17 } };
 inline constexpr GUID iid_browser_process_exited_handler

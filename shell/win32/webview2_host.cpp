@@ -44,12 +44,19 @@ std::string controller_failure_text(HRESULT result)
     return text;
 }
 
-std::string never_completed_text(StartStep step)
-{
-    return std::string(
-               step == StartStep::Environment ? "the WebView2 environment" : "the WebView2 controller")
-        + " was not created within " + std::to_string(start_step_limit.count()) + " s, twice";
-}
+static_assert(start_step_limit == std::chrono::seconds(20), "the reports below name the limit");
+constexpr char const* never_completed_environment
+    = "the WebView2 environment was not created within 20 s, twice";
+constexpr char const* never_completed_controller
+    = "the WebView2 controller was not created within 20 s, twice";
+
+// A start-up failure on its way to the user and the fatal report.
+struct PendingFailure {
+    std::function<void(std::string const&)> on_failed;
+    std::string error;
+    std::string program_name;
+    std::optional<StartFailureReport> told;
+};
 
 }
 
@@ -133,6 +140,7 @@ void WebView2Host::close()
     m_renewal_timer.stop();
     if (m_stop_waiting_for_exit)
         std::exchange(m_stop_waiting_for_exit, nullptr)();
+    m_exited_environment.reset();
     if (m_request)
         m_request->refuse();
     m_request.reset();
@@ -151,6 +159,8 @@ void WebView2Host::release_web_view(bool close_controller)
     m_loading_backdrop.detach();
     m_site_bar.reset();
     m_load_progress.reset();
+    for (auto const& [remove, token] : std::exchange(m_subscriptions, {}))
+        (m_webview.get()->*remove)(token);
     for (auto& detach : std::exchange(m_detach, {}))
         detach();
     m_webview.reset();
@@ -180,28 +190,35 @@ void WebView2Host::wait_for_engine_exit(ComPtr<ICoreWebView2Environment> dead)
     // the old one has gone. Runtimes without it are not waited for; one that never reports is
     // waited for engine_exit_wait_limit.
     auto dead5 = dead ? dead.query<ICoreWebView2Environment5>(iid_environment5) : nullptr;
-    if (!dead5)
-        return acquire_new_environment(std::move(dead));
     std::weak_ptr<WebView2Host*> self = m_self;
-    auto go_on = [self, dead] {
-        auto alive = self.lock();
-        if (!alive || !(*alive)->m_stop_waiting_for_exit)
-            return;
-        std::exchange((*alive)->m_stop_waiting_for_exit, nullptr)();
-        (*alive)->m_renewal_timer.stop();
-        (*alive)->acquire_new_environment(dead);
-    };
     auto exited = Callback<ICoreWebView2BrowserProcessExitedEventHandler, ICoreWebView2Environment*,
         ICoreWebView2BrowserProcessExitedEventArgs*>::make(iid_browser_process_exited_handler,
-        [go_on](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
-            post_task(go_on);
+        [self](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+            post_task([self] {
+                if (auto alive = self.lock())
+                    (*alive)->engine_exited();
+            });
             return S_OK;
         });
     EventToken token {};
-    if (FAILED(dead5->add_BrowserProcessExited(exited.get(), &token)))
-        return acquire_new_environment(std::move(dead));
+    m_exited_environment = std::move(dead);
+    if (!dead5 || FAILED(dead5->add_BrowserProcessExited(exited.get(), &token)))
+        return engine_exited();
     m_stop_waiting_for_exit = [dead5, token] { dead5->remove_BrowserProcessExited(token); };
-    m_renewal_timer.start(engine_exit_wait_limit, go_on);
+    m_renewal_timer.start(engine_exit_wait_limit, [self] {
+        if (auto alive = self.lock())
+            (*alive)->engine_exited();
+    });
+}
+
+void WebView2Host::engine_exited()
+{
+    if (m_stop_waiting_for_exit)
+        std::exchange(m_stop_waiting_for_exit, nullptr)();
+    else if (!m_exited_environment)
+        return;
+    m_renewal_timer.stop();
+    acquire_new_environment(std::exchange(m_exited_environment, nullptr));
 }
 
 void WebView2Host::acquire_new_environment(ComPtr<ICoreWebView2Environment> dead)
@@ -238,10 +255,17 @@ void WebView2Host::arm_start_timer(StartClock::time_point deadline)
     auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - StartClock::now());
     std::weak_ptr<WebView2Host*> self = m_self;
     m_start_timer.start(std::max(wait, std::chrono::milliseconds(1)), [self] {
-        if (auto alive = self.lock(); alive && (*alive)->m_state == State::Creating)
-            (*alive)->follow((*alive)->m_start.deadline_passed(StartClock::now()), S_OK,
-                never_completed_text((*alive)->m_start.step()));
+        if (auto alive = self.lock())
+            (*alive)->on_start_deadline();
     });
+}
+
+void WebView2Host::on_start_deadline()
+{
+    if (m_state == State::Creating)
+        follow(m_start.deadline_passed(StartClock::now()), S_OK,
+            m_start.step() == StartStep::Environment ? never_completed_environment
+                                                     : never_completed_controller);
 }
 
 void WebView2Host::step_failed(HRESULT result, std::string const& error)
@@ -294,15 +318,16 @@ void WebView2Host::fail(std::string const& error, HRESULT code, std::optional<St
     // Reported from the message loop, never from inside create() or a runtime callback. A
     // user started from the desktop sees no standard error: the program's own dialog says it
     // first, once a run, and the report follows even if the window was closed meanwhile.
-    std::optional<StartFailureReport> told;
+    auto pending = std::make_shared<PendingFailure>(
+        PendingFailure { std::move(m_setup.on_failed), error, m_setup.program_name, std::nullopt });
     if (!m_opened_by_page && m_setup.environment.take_start_failure_report())
-        told = StartFailureReport { failure.value_or(start_failure_of(code)),
+        pending->told = StartFailureReport { failure.value_or(start_failure_of(code)),
             m_setup.environment.data_folder(), code };
-    post_task([on_failed = std::move(m_setup.on_failed), program = m_setup.program_name, error, told] {
-        if (told)
-            show_start_failure_dialog(program, *told);
-        if (on_failed)
-            on_failed(error);
+    post_task([pending] {
+        if (pending->told)
+            show_start_failure_dialog(pending->program_name, *pending->told);
+        if (pending->on_failed)
+            pending->on_failed(pending->error);
     });
 }
 
@@ -430,14 +455,14 @@ void WebView2Host::attach_handlers()
             return S_OK;
         });
     if (SUCCEEDED(webview->add_NavigationStarting(navigations.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_NavigationStarting(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_NavigationStarting, token });
     auto frames = NavigationStartingHandler::make(iid_navigation_starting_handler,
         [origins](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
             guard_navigation_starting(args, NavigatingDocument::Frame, origins);
             return S_OK;
         });
     if (SUCCEEDED(webview->add_FrameNavigationStarting(frames.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_FrameNavigationStarting(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_FrameNavigationStarting, token });
     auto documents = ContentLoadingHandler::make(
         iid_content_loading_handler, [self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
             if (auto alive = self.lock(); alive && (*alive)->m_setup.on_document_committed)
@@ -445,7 +470,7 @@ void WebView2Host::attach_handlers()
             return S_OK;
         });
     if (SUCCEEDED(webview->add_ContentLoading(documents.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_ContentLoading(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_ContentLoading, token });
     m_site_bar = std::make_unique<SiteBarWindow>(SiteBarWindow::Setup {
         .parent = m_parent,
         .kind = m_opened_by_page ? WindowKind::OpenedByPage : WindowKind::Program,
@@ -488,9 +513,10 @@ void WebView2Host::attach_handlers()
             return alive ? (*alive)->serve(args) : S_OK;
         });
     if (SUCCEEDED(webview->add_WebResourceRequested(resources.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_WebResourceRequested(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_WebResourceRequested, token });
     std::wstring const filter = to_wide(m_setup.app_origin + "/*");
-    webview->AddWebResourceRequestedFilter(filter.c_str(), web_resource_context_all);
+    // Every kind of resource of the app origin, for the page and its frames alone.
+    add_request_filter(webview.get(), filter.c_str(), web_resource_context_all);
 
     auto messages = WebMessageReceivedHandler::make(iid_web_message_received_handler,
         [self](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -498,7 +524,7 @@ void WebView2Host::attach_handlers()
             return alive ? (*alive)->receive(args) : S_OK;
         });
     if (SUCCEEDED(webview->add_WebMessageReceived(messages.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_WebMessageReceived(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_WebMessageReceived, token });
 
     auto windows = NewWindowRequestedHandler::make(iid_new_window_requested_handler,
         [self](ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) {
@@ -509,7 +535,7 @@ void WebView2Host::attach_handlers()
                 sender, args, (*alive)->m_setup.app_origin, (*alive)->m_setup.on_new_window);
         });
     if (SUCCEEDED(webview->add_NewWindowRequested(windows.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_NewWindowRequested(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_NewWindowRequested, token });
 
     HWND const parent = m_parent;
     auto permissions = PermissionRequestedHandler::make(iid_permission_requested_handler,
@@ -520,7 +546,7 @@ void WebView2Host::attach_handlers()
             return (*alive)->m_setup.on_permission(parent, sender, args);
         });
     if (SUCCEEDED(webview->add_PermissionRequested(permissions.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_PermissionRequested(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_PermissionRequested, token });
 
     // Downloads (judged where they started) and certificate errors, from the runtime versions
     // that have them.

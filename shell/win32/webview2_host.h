@@ -172,6 +172,9 @@ private:
     // new environment, in this window, and then carries out `plan`.
     void renew_after_browser_exit(ProcessFailurePlan plan);
     void wait_for_engine_exit(ComPtr<webview2::ICoreWebView2Environment> dead);
+    // Every process of the dead environment has gone, or it was waited for long enough.
+    void engine_exited();
+    void on_start_deadline();
     void acquire_new_environment(ComPtr<webview2::ICoreWebView2Environment> dead);
 
     HWND m_parent;
@@ -219,9 +222,14 @@ private:
     WebViewRenewal m_renewal;
     // While the dead environment's BrowserProcessExited is awaited: removes its handler.
     std::function<void()> m_stop_waiting_for_exit;
+    ComPtr<webview2::ICoreWebView2Environment> m_exited_environment;
     UiTimer m_renewal_timer;
     // Undo for every handler added to the web view.
     std::vector<std::function<void()>> m_detach;
+    // The handlers added to the web view itself: the method that removes each, and its token.
+    std::vector<std::pair<HRESULT (STDMETHODCALLTYPE webview2::ICoreWebView2::*)(webview2::EventToken),
+        webview2::EventToken>>
+        m_subscriptions;
 };
 
 }

@@ -360,7 +360,9 @@ class WebView2Layer(unittest.TestCase):
 
     def test_start_page_is_served_from_the_app_origin(self):
         # The app origin is served; documents and other requests are only noted (downloads).
-        self.assertEqual(self.values("filter"), [f"{APP_ORIGIN}/* 0", "* 1", "* 16"])
+        # The app origin for every kind of resource and the requests that may be downloads, from
+        # the page and its frames (ICoreWebView2_22); no document filter.
+        self.assertEqual(self.values("filter"), [f"{APP_ORIGIN}/* 0 sources 1", "* 16 sources 1"])
         # The bridge script is in place before the first navigation.
         names = [name for name, _ in self.record]
         self.assertLess(names.index("script_added"), names.index("navigate"))
@@ -414,7 +416,7 @@ class WebView2Layer(unittest.TestCase):
     def test_app_origin_popup_has_the_filter_bridge_and_settings(self):
         # The filter is added after the web view took the request (which replaces its
         # contents), the bridge before; the page is then served from the asset table.
-        self.assertEqual(self.values("popup_filter"), [f"{APP_ORIGIN}/* 0", "* 1", "* 16"])
+        self.assertEqual(self.values("popup_filter"), [f"{APP_ORIGIN}/* 0 sources 1", "* 16 sources 1"])
         self.assertEqual(self.values("popup_loaded"), [f"{APP_ORIGIN}/other.html 200 scripts=1"])
         self.assertEqual(self.values("new_window_refused_web_view"), [])
         self.assertEqual(self.values("setting").count("IsStatusBarEnabled 0"), 2)
@@ -842,7 +844,7 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.downloads = private_downloads_folder(SESSION)
-        for name in ("own-report.pdf", "third-party.pdf", "lure.pdf"):
+        for name in ("own-report.pdf", "third-party.pdf", "lure.pdf", "attendance.csv", "ad.csv", "absent.csv"):
             (cls.downloads / name).unlink(missing_ok=True)
         steps = [
             f"page {HOSTED}/classes",
@@ -857,6 +859,12 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
             f"page {cls.LURE}",
             f"location {cls.LURE_EXPORT}",
             "until download 4",
+            # Exports: files the hosted page made itself, and one an ad's frame made.
+            f"page {HOSTED}/classes",
+            "made-download page blob attendance.csv",
+            "made-download https://ads.example blob ad.csv",
+            "made-download page data absent.csv",
+            "until download 7",
             # Well past the wait for a download: a failure would have had its page by now.
             "pause 2000",
             "close",
@@ -866,8 +874,9 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
 
     @classmethod
     def interact(cls, folder):
-        """The user's part: cancels the first question, agrees to the second, cancels the third."""
-        for key in ("alt+c", "alt+d", "alt+c"):
+        """The user's part: cancels the first question, agrees to the second, cancels the third
+        and the fourth."""
+        for key in ("alt+c", "alt+d", "alt+c", "alt+c"):
             dialog = wait_for(program_dialogs, 120)
             if not dialog:
                 return
@@ -884,9 +893,9 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
         self.assertEqual(self.status, 0, self.stderr)
 
     def test_only_the_hosted_pages_own_download_is_saved_without_asking(self):
-        self.assertEqual(self.dialogs, ["alt+c", "alt+d", "alt+c"])
+        self.assertEqual(self.dialogs, ["alt+c", "alt+d", "alt+c", "alt+c"])
         saved = self.values("download")
-        self.assertEqual(len(saved), 4, saved)
+        self.assertEqual(len(saved), 7, saved)
         self.assertTrue(saved[0].startswith("saved ") and saved[0].endswith("own-report.pdf"), saved)
         # The frame of another site: asked, and refused.
         self.assertEqual(saved[1], "cancelled")
@@ -899,9 +908,15 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
         self.assertIn(f"{self.LURE_EXPORT} download", self.values("loaded"))
         self.assertEqual(self.values("navigate_to_string"), [])
         self.assertEqual(self.values("request").count(self.LURE_EXPORT), 1)
-        # Noted as they went out; nothing answered by the program.
-        self.assertIn("* 1", self.values("filter"))
-        self.assertIn("* 16", self.values("filter"))
+        # The hosted page's exports, blob: and data:, saved at once; the ad frame's asked and
+        # refused (its question's answer comes last).
+        exports = sorted(line.rpartition("\\")[2] if line.startswith("saved ") else line for line in saved[4:])
+        self.assertEqual(exports, ["absent.csv", "attendance.csv", "cancelled"], saved)
+        self.assertFalse((self.downloads / "ad.csv").exists())
+        # Requests of no particular kind noted as they went out, from the page and its frames of
+        # every origin; navigations from their own events, no document filter.
+        self.assertIn("* 16 sources 1", self.values("filter"))
+        self.assertNotIn("* 1", self.values("filter"))
 
 
 LOADING_SCREEN = (0x0F, 0x17, 0x2A)

@@ -109,6 +109,9 @@
 //                                    the host set Handled, "default_download_dialog opened"
 //                                    records the runtime's own dialog
 //   frame-download <frame URL> <name>   the same, started by a frame of the page at <frame URL>
+//   made-download <page|frame origin> <blob|data> <name>   a file the page (or its frame of
+//                                    that origin) made itself, downloaded from a blob: or data:
+//                                    address: no request goes out
 //   held-download <name>             the same, but the server holds its answer: the download
 //                                    starts half a second after its request
 //   script-close <main|popup>        the page of the main web view or of the one that took a
@@ -429,6 +432,10 @@ bool& devtools_refused()
 // (WebView2 1.0.1185.39): none of ICoreWebView2_11 and later or ICoreWebView2Environment9.
 // It has ICoreWebView2Controller2, which came with 1.0.774.44.
 bool runtime_before_1185() { return has_option("runtime-before-1185"); }
+
+// "option runtime-before-2365": a runtime older than WebView2 1.0.2365.46, without
+// ICoreWebView2_22's filters by request source.
+bool runtime_before_2365() { return runtime_before_1185() || has_option("runtime-before-2365"); }
 
 // Browser processes by data folder: the arguments each was started with. A web view in the
 // same folder with other arguments is refused (documented for CreateCoreWebView2Controller).
@@ -845,7 +852,8 @@ private:
 // navigation it belongs to.
 class NavigationStartingArgs final : public Object<ICoreWebView2NavigationStartingEventArgs3> {
 public:
-    NavigationStartingArgs(std::wstring uri, bool user, bool redirected, UINT64 id, NavigationKind kind)
+    NavigationStartingArgs(std::wstring uri, bool user, bool redirected, UINT64 id, NavigationKind kind,
+        std::optional<std::wstring> const& referer)
         : Object(iid_navigation_starting_args3)
         , m_uri(std::move(uri))
         , m_user(user)
@@ -853,6 +861,17 @@ public:
         , m_id(id)
         , m_kind(kind)
     {
+        if (referer)
+            m_headers[L"Referer"] = *referer;
+    }
+    // The headers the navigation's request goes out with (the Referer a browser sends).
+    HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders** headers) override
+    {
+        if (!headers)
+            return E_POINTER;
+        *headers = new RequestHeaders(m_headers);
+        (*headers)->AddRef();
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
@@ -909,6 +928,7 @@ private:
     UINT64 m_id;
     NavigationKind m_kind;
     BOOL m_cancel { FALSE };
+    std::map<std::wstring, std::wstring> m_headers;
 };
 
 class ContentLoadingArgs final : public Object<ICoreWebView2ContentLoadingEventArgs> {
@@ -1529,10 +1549,10 @@ template<typename Handler> struct Handlers {
     }
 };
 
-class WebView final : public Object<ICoreWebView2_16> {
+class WebView final : public Object<ICoreWebView2_22> {
 public:
     WebView(Environment* environment, HWND parent)
-        : Object(iid_webview16)
+        : Object(iid_webview22)
         , m_environment(environment)
         , m_parent(parent)
         , m_settings(ComPtr<ICoreWebView2Settings5>::adopt(new Settings()))
@@ -1545,16 +1565,17 @@ public:
     {
         // ICoreWebView2 and the later interfaces up to ICoreWebView2_16 (each extends the one
         // before, so one object has them all); a runtime before 1.0.1185 stops at the tenth.
+        // ICoreWebView2_22 (filters by request source) from 1.0.2365.46: not before then.
         bool const later = IsEqualGUID(iid, iid_webview11) || IsEqualGUID(iid, iid_webview14)
-            || IsEqualGUID(iid, iid_webview16);
-        if (later && runtime_before_1185()) {
+            || IsEqualGUID(iid, iid_webview16) || IsEqualGUID(iid, iid_webview22);
+        if ((later && runtime_before_1185()) || (IsEqualGUID(iid, iid_webview22) && runtime_before_2365())) {
             *object = nullptr;
             return E_NOINTERFACE;
         }
         for (GUID const* known :
-            { &iid_webview, &iid_webview2, &iid_webview4, &iid_webview11, &iid_webview14 }) {
+            { &iid_webview, &iid_webview2, &iid_webview4, &iid_webview11, &iid_webview14, &iid_webview16 }) {
             if (IsEqualGUID(iid, *known)) {
-                *object = static_cast<ICoreWebView2_16*>(this);
+                *object = static_cast<ICoreWebView2_22*>(this);
                 AddRef();
                 return S_OK;
             }
@@ -1741,12 +1762,26 @@ public:
     {
         return m_resource_requested.remove(token);
     }
+    // Deprecated: fires for the main frame and its same-origin frames only
+    // (WebView2Announcements #102).
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) override
     {
         if (!uri)
             return E_INVALIDARG;
         record(m_label + "filter", utf8(uri) + " " + std::to_string(context));
-        m_filters.push_back({ uri, context });
+        m_filters.push_back({ uri, context, 0 });
+        return S_OK;
+    }
+    // ICoreWebView2_22: fires for the sources named (DOCUMENT 1: the page, its frames of every
+    // origin, its dedicated workers; SHARED_WORKER 2, SERVICE_WORKER 4, which no page here starts).
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, int context, int source_kinds) override
+    {
+        if (!uri || source_kinds == 0)
+            return E_INVALIDARG;
+        record(m_label + "filter",
+            utf8(uri) + " " + std::to_string(context) + " sources " + std::to_string(source_kinds));
+        m_filters.push_back({ uri, context, source_kinds });
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
@@ -2020,20 +2055,39 @@ private:
         return uri.compare(0, star, filter, 0, star) == 0;
     }
 
-    bool filtered(std::wstring const& uri, int context) const
+    // The origin of the document the frame of a request would belong to, `uri`'s own for a
+    // frame's navigation.
+    static std::wstring frame_origin(std::wstring const& uri)
     {
-        for (auto const& [filter, kind] : m_filters) {
-            if (matches(filter, uri) && (kind == web_resource_context_all || kind == context))
-                return true;
+        auto const scheme = uri.find(L"://");
+        auto const end = scheme == std::wstring::npos ? std::wstring::npos : uri.find(L'/', scheme + 3);
+        return uri.substr(0, end);
+    }
+
+    // Whether a filter lets a request through: `frame` is the origin of the frame the request
+    // comes from (empty for the main frame). A deprecated filter passes over frames of another
+    // origin than the page's (WebView2Announcements #102); a "*" document filter never fires in
+    // a secondary web view of the browser process (WebView2Feedback #4689).
+    bool filtered(std::wstring const& uri, int context, std::wstring const& frame) const
+    {
+        bool const cross_origin_frame = !frame.empty() && frame != frame_origin(m_source);
+        for (auto const& [filter, kind, sources] : m_filters) {
+            if (!matches(filter, uri) || (kind != web_resource_context_all && kind != context))
+                continue;
+            if (sources == 0 && cross_origin_frame)
+                continue;
+            if (filter == L"*" && kind == web_resource_context_document && !m_label.empty())
+                continue;
+            return true;
         }
         return false;
     }
 
     // WebResourceRequested for a request the filters let through: the host's answer, if any.
-    ComPtr<Response> ask_host(
-        std::wstring const& uri, int context, std::optional<std::wstring> const& referer)
+    ComPtr<Response> ask_host(std::wstring const& uri, int context,
+        std::optional<std::wstring> const& referer, std::wstring const& frame = L"")
     {
-        if (!filtered(uri, context))
+        if (!filtered(uri, context, frame))
             return {};
         auto args = ComPtr<ResourceRequestedArgs>::adopt(new ResourceRequestedArgs(uri, referer));
         m_resource_requested.raise(this, args.get());
@@ -2067,11 +2121,11 @@ private:
 
     // NavigationStarting for `uri` (again for each redirect, under the same id): true when
     // a handler cancelled it, which leaves the current page as it is.
-    bool cancelled_at_start(
-        std::wstring const& uri, bool user, bool redirected, UINT64 id, NavigationKind kind, bool frame)
+    bool cancelled_at_start(std::wstring const& uri, bool user, bool redirected, UINT64 id,
+        NavigationKind kind, bool frame, std::optional<std::wstring> const& referer = std::nullopt)
     {
         auto args = ComPtr<NavigationStartingArgs>::adopt(
-            new NavigationStartingArgs(uri, user, redirected, id, kind));
+            new NavigationStartingArgs(uri, user, redirected, id, kind, referer));
         (frame ? m_frame_navigation_starting : m_navigation_starting).raise(this, args.get());
         if (!args->cancelled())
             return false;
@@ -2094,9 +2148,10 @@ private:
     {
         bool redirected = false;
         for (int hops = 0;; ++hops) {
-            if (cancelled_at_start(uri, user, redirected, id, kind, frame))
+            if (cancelled_at_start(uri, user, redirected, id, kind, frame, referer))
                 return std::nullopt;
-            if (auto response = ask_host(uri, web_resource_context_document, referer))
+            if (auto response
+                = ask_host(uri, web_resource_context_document, referer, frame ? frame_origin(uri) : L""))
                 return Destination { uri, std::nullopt, response };
             record(m_label + "request", utf8(uri));
             NetworkAnswer answer = network_answer(uri);
@@ -2417,7 +2472,13 @@ private:
     std::wstring m_source;
     std::vector<std::wstring> m_scripts;
     // Each filter's address pattern and resource kind (web_resource_context_all: any).
-    std::vector<std::pair<std::wstring, int>> m_filters;
+    struct Filter {
+        std::wstring uri;
+        int context;
+        // ICoreWebView2_22's source kinds; 0 for a deprecated filter.
+        int sources;
+    };
+    std::vector<Filter> m_filters;
     // Bumped when NewWindow replaces the contents.
     unsigned m_contents { 0 };
     bool m_navigated { false };
@@ -3401,7 +3462,8 @@ void WebView::page_download(std::wstring const& from, std::wstring const& name,
     std::optional<DownloadInterruption> interruption, UINT held_ms)
 {
     std::wstring const uri = L"https://files.example/" + name;
-    ask_host(uri, web_resource_context_other, referer_for(from, uri));
+    ask_host(
+        uri, web_resource_context_other, referer_for(from, uri), from == m_source ? L"" : frame_origin(from));
     record(m_label + "request", utf8(uri));
     if (held_ms == 0)
         return start_download(uri, name, interruption);
@@ -3600,6 +3662,17 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
         page_download(m_source, wide(name), interruption, 0);
     } else if (verb == "frame-download") {
         page_download(wide(one), wide(two), std::nullopt, 0);
+    } else if (verb == "made-download") {
+        // A file the page (or its frame at <one>) made itself and offers with a download link:
+        // blob: addresses name the origin of the document that made them, data: ones none. No
+        // request goes out, so no filter sees it.
+        std::wstring const from = one == "page" ? frame_origin(m_source) : wide(one);
+        auto const space = two.find(' ');
+        std::string const scheme = two.substr(0, space);
+        std::wstring const name = wide(two.substr(space + 1));
+        start_download(scheme == "blob" ? L"blob:" + from + L"/6f1c2a4e-8d3b-4f7a-9e21-5b0c7d9a1f33"
+                                        : L"data:text/csv;base64,Y2xhc3MsYWJzZW50CjdiLDIK",
+            name, std::nullopt);
     } else if (verb == "held-download") {
         page_download(m_source, wide(one), std::nullopt, 500);
     } else if (verb == "script-close") {
