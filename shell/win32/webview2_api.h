@@ -331,23 +331,23 @@ struct ICoreWebView2Controller : IUnknown {
 };
 
 struct ICoreWebView2Settings : IUnknown {
-    ORBELWICK_WEBVIEW2_SLOT(get_IsScriptEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_IsWebMessageEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_AreDefaultScriptDialogsEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_IsStatusBarEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsStatusBarEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_AreDevToolsEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_AreDefaultContextMenusEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_AreHostObjectsAllowed)
+    virtual HRESULT STDMETHODCALLTYPE get_AreHostObjectsAllowed(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_IsZoomControlEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_IsBuiltInErrorPageEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL value) = 0;
 };
 
@@ -367,13 +367,13 @@ struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
 struct ICoreWebView2Settings4 : ICoreWebView2Settings3 {
     ORBELWICK_WEBVIEW2_SLOT(get_IsPasswordAutosaveEnabled)
     ORBELWICK_WEBVIEW2_SLOT(put_IsPasswordAutosaveEnabled)
-    ORBELWICK_WEBVIEW2_SLOT(get_IsGeneralAutofillEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsGeneralAutofillEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) = 0;
 };
 
 // Pinch zoom.
 struct ICoreWebView2Settings5 : ICoreWebView2Settings4 {
-    ORBELWICK_WEBVIEW2_SLOT(get_IsPinchZoomEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsPinchZoomEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) = 0;
 };
 

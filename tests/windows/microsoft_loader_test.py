@@ -134,8 +134,10 @@ class MicrosoftsLoader(unittest.TestCase):
         return next((value for key, value in record if key == name), None)
 
     def test_it_enters_the_test_runtime_and_drives_a_web_view_to_the_app_origin(self):
-        self.assertEqual(self.lines, ["environment 0x00000000", "controller 0x00000000", "navigation_completed 0",
-                                      "closed"], self.loader_record[-20:])
+        # A call from another thread fails with RPC_E_WRONG_THREAD, as the runtime's threading
+        # model has it; the app origin is served by nobody here, so the navigation fails.
+        self.assertEqual(self.lines, ["environment 0x00000000", "controller 0x00000000", "off_thread 0x8001010E",
+                                      "navigation_completed 0", "closed"], self.loader_record[-20:])
         self.assertEqual(self.status, 0)
         self.assertEqual(self.first(self.loader_record, "environment_result"), "ok")
         self.assertIn(("navigate", APP_PAGE), self.loader_record)

@@ -1917,6 +1917,16 @@ class DataFolderOverrides(unittest.TestCase):
                          [rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app"])
 
 
+class MinimizedWindow(unittest.TestCase):
+    """While its window is minimized the web view is hidden (IsVisible FALSE), as Microsoft's
+    reference asks, and shown again on restore."""
+
+    def test_hidden_while_minimized_and_shown_on_restore(self):
+        status, stderr, record, _ = run_program(["minimize", "pause 500", "restore", "pause 500", "close"])
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([value for name, value in record if name == "visible"], ["1", "0", "1"])
+
+
 def record_contains_pair(record, name, value=None):
     return any(n == name and (value is None or v == value) for n, v in record)
 
@@ -2003,7 +2013,9 @@ class ProcessFailures(unittest.TestCase):
     def test_a_crash_loop_ends_on_our_page_with_its_button(self):
         login = f"{HOSTED}/login"
         self.assertEqual(self.values(self.loop, "process_failed"), ["1", "1", "1"])
-        self.assertEqual(self.values(self.loop, "error_page"), [login] * 3)
+        # The built-in error page is off: each crash leaves a blank page until the program acts.
+        self.assertEqual(self.values(self.loop, "blank_page"), [login] * 3)
+        self.assertEqual(self.values(self.loop, "error_page"), [])
         # Once at once, once after our page; never after the third.
         self.assertEqual(self.pages_opened(self.loop), [APP_PAGE, login, login])
         self.assertEqual(self.values(self.loop, "loaded").count(f"{login} 200 scripts=1"), 3)
@@ -2043,9 +2055,10 @@ class ProcessFailures(unittest.TestCase):
         self.assertIn({"width": 800, "height": 600}, payloads)
         self.assertEqual(self.values(self.renewal, "visible"), ["1", "1"])
 
-    def test_nothing_is_called_on_a_closed_web_view(self):
+    def test_nothing_is_called_on_a_closed_web_view_nor_from_another_thread(self):
         for run in (self.loop, self.renewal):
             self.assertEqual(self.values(run, "closed_call"), [])
+            self.assertEqual(self.values(run, "wrong_thread"), [])
 
 
 if __name__ == "__main__":

@@ -6,10 +6,10 @@
 //
 //   microsoft_loader_client.exe <WebView2Loader.dll> <URL>
 //
-// One fact a line: "environment <HRESULT>", "controller <HRESULT>", "navigation_completed
-// <success 1|0>", "closed". Status 0 when all four came, 2 when the loader or its export is
-// missing, 3 when no environment or controller came, 4 when the navigation never completed
-// (the wait is a limit only: the client ends as soon as it has its answer). It uses the
+// One fact a line: "environment <HRESULT>", "controller <HRESULT>", "off_thread <HRESULT>" (a
+// call from another thread), "navigation_completed <success 1|0>", "closed". Status 0 when all four came, 2
+// when the loader or its export is missing, 3 when no environment or controller came, 4 when the navigation
+// never completed (the wait is a limit only: the client ends as soon as it has its answer). It uses the
 // program's own declarations of the WebView2 interfaces, never Microsoft's header.
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
@@ -26,8 +26,8 @@ using namespace orbelwick::webview2;
 
 // CreateCoreWebView2EnvironmentWithOptions, as Microsoft's reference documents the loader's
 // export: browser executable folder, user data folder, options, completion handler.
-using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(
-    PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
 struct Run {
     HWND window { nullptr };
@@ -77,6 +77,18 @@ void on_controller(Run& run, HRESULT result, ICoreWebView2Controller* controller
             return S_OK;
         });
     run.webview->add_NavigationCompleted(completed.get(), &token);
+    // A call from another thread than the one that made the web view, which the runtime refuses.
+    HANDLE const other = CreateThread(
+        nullptr, 0,
+        [](void* webview) -> DWORD {
+            say("off_thread", static_cast<ICoreWebView2*>(webview)->Navigate(L"about:blank"));
+            return 0;
+        },
+        run.webview.get(), 0, nullptr);
+    if (other) {
+        WaitForSingleObject(other, INFINITE);
+        CloseHandle(other);
+    }
     run.status = 4;
     run.webview->Navigate(run.url.c_str());
 }
@@ -93,7 +105,8 @@ void on_environment(Run& run, HRESULT result, ICoreWebView2Environment* environm
             on_controller(run, result, controller);
             return S_OK;
         });
-    if (HRESULT started = run.environment->CreateCoreWebView2Controller(run.window, made.get()); FAILED(started)) {
+    if (HRESULT started = run.environment->CreateCoreWebView2Controller(run.window, made.get());
+        FAILED(started)) {
         say("controller", started);
         finish(run, 3);
     }
@@ -107,7 +120,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     HMODULE const loader = LoadLibraryW(argv[1]);
     auto const create = loader ? reinterpret_cast<CreateEnvironment>(reinterpret_cast<void*>(
-                                     GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")))
+                            GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")))
                                : nullptr;
     if (!create) {
         std::printf("no loader\n");

@@ -109,6 +109,7 @@
 //                                    the host set Handled, "default_download_dialog opened"
 //                                    records the runtime's own dialog
 //   frame-download <frame URL> <name>   the same, started by a frame of the page at <frame URL>
+//   minimize, restore                the user minimizes the window of the web view, or restores it
 //   made-download <page|frame origin> <blob|data> <name>   a file the page (or its frame of
 //                                    that origin) made itself, downloaded from a blob: or data:
 //                                    address: no request goes out
@@ -445,9 +446,24 @@ std::map<std::wstring, std::wstring>& running_browsers()
     return running;
 }
 
+// Every object belongs to the thread that made it: the runtime's objects may be called only
+// from it, and a call from any other fails with RPC_E_WRONG_THREAD (Microsoft's "Threading model
+// for WebView2 apps": requests into the WebView2 must be done on the UI thread that created it).
 template<typename Interface> class Object : public ComObject<Interface>, Counted {
 public:
     using ComObject<Interface>::ComObject;
+
+protected:
+    bool off_thread(char const* method) const
+    {
+        if (GetCurrentThreadId() == m_thread)
+            return false;
+        record("wrong_thread", method);
+        return true;
+    }
+
+private:
+    DWORD m_thread { GetCurrentThreadId() };
 };
 
 class Deferral final : public Object<ICoreWebView2Deferral> {
@@ -542,12 +558,23 @@ public:
         }
         return ComObject::QueryInterface(iid, object);
     }
+// Every setting reads back what was last put, TRUE before (each one's documented default,
+// Microsoft's reference of ICoreWebView2Settings and its later interfaces).
 #define ORBELWICK_SETTING(name)                                                                              \
     HRESULT STDMETHODCALLTYPE put_##name(BOOL value) override                                                \
     {                                                                                                        \
         record("setting", std::string(#name " ") + (value ? "1" : "0"));                                     \
+        m_##name = value;                                                                                    \
         return S_OK;                                                                                         \
-    }
+    }                                                                                                        \
+    HRESULT STDMETHODCALLTYPE get_##name(BOOL* value) override                                               \
+    {                                                                                                        \
+        if (!value)                                                                                          \
+            return E_POINTER;                                                                                \
+        *value = m_##name;                                                                                   \
+        return S_OK;                                                                                         \
+    }                                                                                                        \
+    BOOL m_##name { TRUE };
     ORBELWICK_SETTING(IsScriptEnabled)
     ORBELWICK_SETTING(IsWebMessageEnabled)
     ORBELWICK_SETTING(IsStatusBarEnabled)
@@ -576,6 +603,20 @@ public:
     {
         record("setting", std::string("AreDefaultScriptDialogsEnabled ") + (value ? "1" : "0"));
         change(default_script_dialogs, value, "AreDefaultScriptDialogsEnabled");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL* value) override
+    {
+        if (!value)
+            return E_POINTER;
+        *value = default_context_menus;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* value) override
+    {
+        if (!value)
+            return E_POINTER;
+        *value = default_script_dialogs;
         return S_OK;
     }
     BOOL default_context_menus { TRUE };
@@ -1602,6 +1643,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override
     {
+        if (off_thread("Navigate"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("Navigate");
         if (!uri)
@@ -1702,6 +1745,8 @@ public:
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR javascript,
         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override
     {
+        if (off_thread("AddScriptToExecuteOnDocumentCreated"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("AddScriptToExecuteOnDocumentCreated");
         if (!javascript)
@@ -1723,6 +1768,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override
     {
+        if (off_thread("PostWebMessageAsJson"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("PostWebMessageAsJson");
         record(m_label + "answer", utf8(json));
@@ -1845,6 +1892,8 @@ public:
     HRESULT STDMETHODCALLTYPE ExecuteScript(
         LPCWSTR javascript, ICoreWebView2ExecuteScriptCompletedHandler* handler) override
     {
+        if (off_thread("ExecuteScript"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("ExecuteScript");
         if (!javascript)
@@ -1952,7 +2001,9 @@ public:
     }
 
     // ProcessFailed of `kind`. A main-frame renderer that exits takes the page with it: the
-    // runtime shows its error page (a new document) until the host reloads.
+    // runtime shows its error page (a new document) until the host reloads, or a blank page
+    // when the host turned the built-in error page off (Microsoft's reference of
+    // IsBuiltInErrorPageEnabled).
     void process_failed(
         ProcessFailedKind kind, ProcessFailedReason reason, int exit_code, std::wstring description)
     {
@@ -1964,9 +2015,12 @@ public:
         m_process_failed.raise(this, args.get());
         if (kind == ProcessFailedKind::RenderProcessExited && !m_closed) {
             m_leave_handler.clear();
-            auto loading = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs(true, ++m_navigation));
+            BOOL error_page = TRUE;
+            m_settings->get_IsBuiltInErrorPageEnabled(&error_page);
+            auto loading = ComPtr<ContentLoadingArgs>::adopt(
+                new ContentLoadingArgs(error_page != FALSE, ++m_navigation));
             m_content_loading.raise(this, loading.get());
-            record(m_label + "error_page", utf8(m_source));
+            record(m_label + (error_page ? "error_page" : "blank_page"), utf8(m_source));
         }
     }
 
@@ -3098,6 +3152,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override
     {
+        if (off_thread("put_Bounds"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("put_Bounds");
         m_bounds = bounds;
@@ -3107,6 +3163,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE MoveFocus(int reason) override
     {
+        if (off_thread("MoveFocus"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
         // COREWEBVIEW2_MOVE_FOCUS_REASON: programmatic, next, previous.
@@ -3124,6 +3182,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Close() override
     {
+        if (off_thread("Close"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return S_OK;
         m_closed = true;
@@ -3292,6 +3352,8 @@ public:
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
+        if (off_thread("CreateCoreWebView2Controller"))
+            return RPC_E_WRONG_THREAD;
         if (!IsWindow(parent) || !handler)
             return E_INVALIDARG;
         // Its browser process is gone: it makes no more web views.
@@ -3662,6 +3724,9 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
         page_download(m_source, wide(name), interruption, 0);
     } else if (verb == "frame-download") {
         page_download(wide(one), wide(two), std::nullopt, 0);
+    } else if (verb == "minimize" || verb == "restore") {
+        // The user minimizes the web view's window, or brings it back.
+        ShowWindow(GetAncestor(m_parent, GA_ROOT), verb == "minimize" ? SW_MINIMIZE : SW_RESTORE);
     } else if (verb == "made-download") {
         // A file the page (or its frame at <one>) made itself and offers with a download link:
         // blob: addresses name the origin of the document that made them, data: ones none. No
