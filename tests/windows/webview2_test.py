@@ -1880,6 +1880,17 @@ class StartUpFailures(unittest.TestCase):
         self.assertEqual([value for name, value in record if name == "environment_attempt"], ["1", "2"])
         self.assertTrue(record_contains_pair(record, "navigate"))
 
+    def test_a_web_view_that_comes_after_its_time_is_closed_and_changes_nothing(self):
+        # The first web view comes 30 s late, after the second has taken its place.
+        status, stderr, record, _ = run_program(["option controller-fails-once late", "until controller_result 2",
+                                                 "pause 300", "close"])
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([value for name, value in record if name == "controller_result"], ["ok", "ok"])
+        self.assertEqual([value for name, value in record if name == "controller"],
+                         ["closed with its window", "closed with its window"])
+        self.assertEqual(record_contains_pair(record, "navigate"), True)
+        self.assertEqual([value for name, value in record if name == "navigate"].count(APP_PAGE), 1)
+
     def test_a_web_view_that_never_comes_twice_ends_in_the_dialog(self):
         status, stderr, record, texts = self.run_failing(["option controller-fails never"])
         self.assertEqual(status, 101)

@@ -398,11 +398,13 @@ bool has_option(std::string const& name) { return scenario().options.contains(na
 // and CreateCoreWebView2Controller: file-not-found (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
 // the runtime's files gone during an update), access-denied (E_ACCESSDENIED, a data folder that
 // cannot be written), invalid-state (HRESULT_FROM_WIN32(ERROR_INVALID_STATE), the folder in use
-// with other settings), fail (E_FAIL); or never: the completion never comes, as reported on
-// WebView2Feedback #920 and #3254 (the handler is kept, never called).
+// with other settings), fail (E_FAIL); never: the completion never comes, as reported on
+// WebView2Feedback #920 and #3254 (the handler is kept, never called); or late: it comes, with
+// success, after half a minute.
 struct CreationOutcome {
     bool completes { true };
     HRESULT result { S_OK };
+    UINT delay_ms { 10 };
 };
 
 CreationOutcome creation_outcome(std::string const& step)
@@ -413,10 +415,12 @@ CreationOutcome creation_outcome(std::string const& step)
         { "invalid-state", HRESULT_FROM_WIN32(ERROR_INVALID_STATE) },
         { "fail", E_FAIL },
         { "never", S_OK },
+        { "late", S_OK },
     };
     for (auto const& [how, result] : failures) {
         if (take_option(step + "-fails-once " + how) || has_option(step + "-fails " + how))
-            return { std::string_view(how) != "never", result };
+            return { std::string_view(how) != "never", result,
+                std::string_view(how) == "late" ? 30000u : 10u };
     }
     return {};
 }
@@ -3373,26 +3377,28 @@ public:
         }
         std::wstring const folder = m_user_data_folder;
         std::wstring const arguments = m_arguments;
-        later([kept, controller, parent, outcome, folder, arguments] {
-            HRESULT result = S_OK;
-            if (!IsWindow(parent)) {
-                result = E_ABORT;
-            } else if (FAILED(outcome.result)) {
-                result = outcome.result;
-            } else {
-                auto [running, started] = running_browsers().emplace(folder, arguments);
-                if (!started && running->second != arguments)
-                    result = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-            }
-            if (FAILED(result)) {
-                controller->discard();
-                record("controller_result", hex(result));
-                kept->Invoke(result, nullptr);
-                return;
-            }
-            record("controller_result", "ok");
-            kept->Invoke(S_OK, controller.get());
-        });
+        later(
+            [kept, controller, parent, outcome, folder, arguments] {
+                HRESULT result = S_OK;
+                if (!IsWindow(parent)) {
+                    result = E_ABORT;
+                } else if (FAILED(outcome.result)) {
+                    result = outcome.result;
+                } else {
+                    auto [running, started] = running_browsers().emplace(folder, arguments);
+                    if (!started && running->second != arguments)
+                        result = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+                }
+                if (FAILED(result)) {
+                    controller->discard();
+                    record("controller_result", hex(result));
+                    kept->Invoke(result, nullptr);
+                    return;
+                }
+                record("controller_result", "ok");
+                kept->Invoke(S_OK, controller.get());
+            },
+            outcome.delay_ms);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
