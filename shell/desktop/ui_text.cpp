@@ -106,6 +106,18 @@ constexpr UiTexts english {
         "you choose Reset permissions in the page's menu.",
     .reset_permissions = "Re_set permissions",
     .folder_not_opened = "No program could show the folder “{folder}”.",
+    .start_failed = "{program} could not start the web view that shows its pages.",
+    .start_never_completed = "The Microsoft Edge WebView2 Runtime did not answer.",
+    .start_engine_files_missing = "The Microsoft Edge WebView2 Runtime's files are missing; it may be updating.",
+    .start_data_folder_denied = "Its data folder cannot be written: {folder}",
+    .start_data_folder_in_use = "Its data folder is in use by the web engine with other settings: {folder}",
+    .start_other_failure = "The Microsoft Edge WebView2 Runtime reported error {code}.",
+    .start_try_again_later = "Wait a few minutes and start {program} again. If this keeps happening, ask your IT "
+                             "department to repair the Microsoft Edge WebView2 Runtime.",
+    .start_ask_for_folder = "Ask your IT department to let your account write to this folder, or to choose "
+                            "another one with the WebView2 UserDataFolder policy.",
+    .start_close_other_windows
+    = "Close every {program} window and start it again; if this keeps happening, restart the computer.",
 };
 
 constexpr UiTexts arabic {
@@ -205,6 +217,17 @@ constexpr UiTexts arabic {
         "«إعادة تعيين الأذونات» من قائمة الصفحة.",
     .reset_permissions = "إعادة تعيين الأ_ذونات",
     .folder_not_opened = "تعذّر على أي برنامج عرض المجلد «{folder}».",
+    .start_failed = "تعذّر على {program} تشغيل عارض الويب الذي يعرض صفحاته.",
+    .start_never_completed = "لم يستجب Microsoft Edge WebView2 Runtime.",
+    .start_engine_files_missing = "ملفات Microsoft Edge WebView2 Runtime مفقودة؛ ربما يجري تحديثه.",
+    .start_data_folder_denied = "تتعذّر الكتابة في مجلد بياناته: {folder}",
+    .start_data_folder_in_use = "مجلد بياناته مستخدم من محرك الويب بإعدادات أخرى: {folder}",
+    .start_other_failure = "أبلغ Microsoft Edge WebView2 Runtime عن الخطأ {code}.",
+    .start_try_again_later = "انتظر بضع دقائق ثم شغّل {program} مرة أخرى. إذا تكرّر ذلك، فاطلب من قسم تقنية "
+                             "المعلومات إصلاح Microsoft Edge WebView2 Runtime.",
+    .start_ask_for_folder = "اطلب من قسم تقنية المعلومات السماح لحسابك بالكتابة في هذا المجلد، أو اختيار مجلد "
+                            "آخر بسياسة UserDataFolder الخاصة بـ WebView2.",
+    .start_close_other_windows = "أغلق كل نوافذ {program} ثم شغّله مرة أخرى؛ وإذا تكرّر ذلك، فأعد تشغيل الحاسوب.",
 };
 // clang-format on
 

@@ -141,6 +141,18 @@ struct UiTexts {
     std::string_view notifications_detail;
     std::string_view reset_permissions;
     std::string_view folder_not_opened;
+    // The dialog when the web view cannot be started (shell/desktop/web_view_start.h):
+    // "{program}" stands for the program's name, "{folder}" for its data folder and "{code}"
+    // for the engine's error code.
+    std::string_view start_failed;
+    std::string_view start_never_completed;
+    std::string_view start_engine_files_missing;
+    std::string_view start_data_folder_denied;
+    std::string_view start_data_folder_in_use;
+    std::string_view start_other_failure;
+    std::string_view start_try_again_later;
+    std::string_view start_ask_for_folder;
+    std::string_view start_close_other_windows;
 };
 
 UiTexts const& ui_texts(UiLanguage language);

@@ -31,6 +31,10 @@ inline constexpr int web_resource_context_all = 0;
 inline constexpr int web_resource_context_document = 1;
 inline constexpr int web_resource_context_other = 16;
 
+// COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT: requests of the main page, its
+// frames of every origin and its dedicated workers (not shared or service workers).
+inline constexpr int web_resource_source_document = 1;
+
 // COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC.
 inline constexpr int move_focus_programmatic = 0;
 // COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT and _PREVIOUS: as Tab and Shift+Tab, onto the page's
@@ -327,23 +331,23 @@ struct ICoreWebView2Controller : IUnknown {
 };
 
 struct ICoreWebView2Settings : IUnknown {
-    ORBELWICK_WEBVIEW2_SLOT(get_IsScriptEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsScriptEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_IsWebMessageEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsWebMessageEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_AreDefaultScriptDialogsEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreDefaultScriptDialogsEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_IsStatusBarEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsStatusBarEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_AreDevToolsEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_AreDevToolsEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_AreDefaultContextMenusEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_AreHostObjectsAllowed)
+    virtual HRESULT STDMETHODCALLTYPE get_AreHostObjectsAllowed(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_IsZoomControlEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL value) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_IsBuiltInErrorPageEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL value) = 0;
 };
 
@@ -363,13 +367,13 @@ struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
 struct ICoreWebView2Settings4 : ICoreWebView2Settings3 {
     ORBELWICK_WEBVIEW2_SLOT(get_IsPasswordAutosaveEnabled)
     ORBELWICK_WEBVIEW2_SLOT(put_IsPasswordAutosaveEnabled)
-    ORBELWICK_WEBVIEW2_SLOT(get_IsGeneralAutofillEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsGeneralAutofillEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) = 0;
 };
 
 // Pinch zoom.
 struct ICoreWebView2Settings5 : ICoreWebView2Settings4 {
-    ORBELWICK_WEBVIEW2_SLOT(get_IsPinchZoomEnabled)
+    virtual HRESULT STDMETHODCALLTYPE get_IsPinchZoomEnabled(BOOL* value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) = 0;
 };
 
@@ -502,7 +506,8 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) = 0;
-    ORBELWICK_WEBVIEW2_SLOT(get_RequestHeaders)
+    // The headers the navigation's request goes out with (Referer among them).
+    virtual HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders** headers) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;
     // A cancelled navigation leaves the current page as it is and completes with
     // COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED.
@@ -988,6 +993,38 @@ struct ICoreWebView2_16 : ICoreWebView2_15 {
     ORBELWICK_WEBVIEW2_SLOT(PrintToPdfStream)
 };
 
+struct ICoreWebView2_17 : ICoreWebView2_16 {
+    ORBELWICK_WEBVIEW2_SLOT(PostSharedBufferToScript)
+};
+
+struct ICoreWebView2_18 : ICoreWebView2_17 {
+    ORBELWICK_WEBVIEW2_SLOT(add_LaunchingExternalUriScheme)
+    ORBELWICK_WEBVIEW2_SLOT(remove_LaunchingExternalUriScheme)
+};
+
+struct ICoreWebView2_19 : ICoreWebView2_18 {
+    ORBELWICK_WEBVIEW2_SLOT(get_MemoryUsageTargetLevel)
+    ORBELWICK_WEBVIEW2_SLOT(put_MemoryUsageTargetLevel)
+};
+
+struct ICoreWebView2_20 : ICoreWebView2_19 {
+    ORBELWICK_WEBVIEW2_SLOT(get_FrameId)
+};
+
+struct ICoreWebView2_21 : ICoreWebView2_20 {
+    ORBELWICK_WEBVIEW2_SLOT(ExecuteScriptWithResult)
+};
+
+// Filters that choose which sources of requests raise WebResourceRequested (SDK 1.0.2365.46):
+// the older AddWebResourceRequestedFilter is deprecated and fires only for the main frame and
+// its same-origin frames (WebView2Announcements #102).
+struct ICoreWebView2_22 : ICoreWebView2_21 {
+    virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, int context, int source_kinds)
+        = 0;
+    ORBELWICK_WEBVIEW2_SLOT(RemoveWebResourceRequestedFilterWithRequestSourceKinds)
+};
+
 // DefaultBackgroundColor: what the web view shows where the page paints nothing, and before
 // the first page paints at all.
 struct ICoreWebView2Controller2 : ICoreWebView2Controller {
@@ -1010,9 +1047,23 @@ struct ICoreWebView2Environment4 : ICoreWebView2Environment3 {
     ORBELWICK_WEBVIEW2_SLOT(GetAutomationProviderForWindow)
 };
 
+// Every process of an environment's browser has exited (SDK 1.0.992.28): its data folder is
+// free for a new one.
+struct ICoreWebView2BrowserProcessExitedEventArgs : IUnknown {
+    ORBELWICK_WEBVIEW2_SLOT(get_BrowserProcessExitKind)
+    ORBELWICK_WEBVIEW2_SLOT(get_BrowserProcessId)
+};
+struct ICoreWebView2BrowserProcessExitedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(
+        ICoreWebView2Environment* sender, ICoreWebView2BrowserProcessExitedEventArgs* args)
+        = 0;
+};
+
 struct ICoreWebView2Environment5 : ICoreWebView2Environment4 {
-    ORBELWICK_WEBVIEW2_SLOT(add_BrowserProcessExited)
-    ORBELWICK_WEBVIEW2_SLOT(remove_BrowserProcessExited)
+    virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler* handler, EventToken* token)
+        = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) = 0;
 };
 
 struct ICoreWebView2Environment6 : ICoreWebView2Environment5 {
@@ -1155,6 +1206,14 @@ inline constexpr GUID iid_webview11
     = { 0x0be78e56, 0xc193, 0x4051, { 0xb9, 0x43, 0x23, 0xb4, 0x60, 0xc0, 0x8b, 0xdb } };
 inline constexpr GUID iid_webview16
     = { 0x0eb34dc9, 0x9f91, 0x41e1, { 0x86, 0x39, 0x95, 0xcd, 0x59, 0x43, 0x90, 0x6b } };
+inline constexpr GUID iid_webview22
+    = { 0xdb75dfc7, 0xa857, 0x4632, { 0xa3, 0x98, 0x69, 0x69, 0xdd, 0xe2, 0x6c, 0x0a } };
+inline constexpr GUID iid_environment5
+    = { 0x319e423d, 0xe0d7, 0x4b8d, { 0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17 } };
+inline constexpr GUID iid_browser_process_exited_handler
+    = { 0xfa504257, 0xa216, 0x4911, { 0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61 } };
+inline constexpr GUID iid_browser_process_exited_args
+    = { 0x1f00663f, 0xaf8c, 0x4782, { 0x9c, 0xdd, 0xdd, 0x01, 0xc5, 0x2e, 0x34, 0xcb } };
 inline constexpr GUID iid_environment9
     = { 0xf06f41bf, 0x4b5a, 0x49d8, { 0xb9, 0xf6, 0xfa, 0x16, 0xcd, 0x29, 0xf2, 0x74 } };
 inline constexpr GUID iid_context_menu_requested_args
@@ -1175,12 +1234,6 @@ inline constexpr GUID iid_process_failed_args
     = { 0x8155a9a4, 0x1474, 0x4a86, { 0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca } };
 inline constexpr GUID iid_process_failed_args2
     = { 0x4dab9422, 0x46fa, 0x4c3e, { 0xa5, 0xd2, 0x41, 0xd2, 0x07, 0x1d, 0x36, 0x80 } };
-
-// The options' target compatible version: the runtime that has the interfaces up to
-// ICoreWebView2_14 (SDK 1.0.1245.22, runtime 101.0.1210.39). The later ones declared here
-// (ICoreWebView2_16's print dialog, the navigation's kind) are asked for and done without where
-// a runtime lacks them.
-inline constexpr wchar_t const* target_compatible_browser_version = L"101.0.1210.39";
 
 // The export of the runtime's client library (EBWebView\x64\EmbeddedBrowserWebView.dll)
 // that creates an environment, as Microsoft documents it

@@ -149,10 +149,11 @@ template<typename Interface, typename... Arguments> class Callback final : publi
 public:
     using Function = std::function<HRESULT(Arguments...)>;
 
-    // Made with one reference, which the returned pointer holds.
-    static ComPtr<Interface> make(GUID const& iid, Function function)
+    // Made with one reference, which the returned pointer holds. The function object is made
+    // in place, with no temporary to move from and destroy at every call.
+    template<typename Callable> static ComPtr<Interface> make(GUID const& iid, Callable&& function)
     {
-        return ComPtr<Interface>::adopt(new Callback(iid, std::move(function)));
+        return ComPtr<Interface>::adopt(new Callback(iid, std::forward<Callable>(function)));
     }
 
     HRESULT STDMETHODCALLTYPE Invoke(Arguments... arguments) override
@@ -165,9 +166,10 @@ public:
     }
 
 private:
-    Callback(GUID const& iid, Function function)
+    template<typename Callable>
+    Callback(GUID const& iid, Callable&& function)
         : ComObject<Interface>(iid)
-        , m_function(std::move(function))
+        , m_function(std::forward<Callable>(function))
     {
     }
     Function m_function;

@@ -21,6 +21,8 @@ using WebResourceRequestedHandler = Callback<ICoreWebView2WebResourceRequestedEv
     ICoreWebView2WebResourceRequestedEventArgs*>;
 using DownloadStartingHandler = Callback<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
     ICoreWebView2DownloadStartingEventArgs*>;
+using NavigationStartingHandler = Callback<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
+    ICoreWebView2NavigationStartingEventArgs*>;
 
 // More than the requests one click leads to (a redirect chain, frames): a download's request
 // is the newest of its address by far when its answer arrives.
@@ -31,6 +33,22 @@ std::optional<std::string> text_if_any(TaskMemString const& text)
     if (!text)
         return std::nullopt;
     return to_utf8(text.text());
+}
+
+std::optional<std::string> source_of(ICoreWebView2* webview)
+{
+    TaskMemString document;
+    if (webview && SUCCEEDED(webview->get_Source(document.put())))
+        return text_if_any(document);
+    return std::nullopt;
+}
+
+std::optional<std::string> referer_of(ICoreWebView2HttpRequestHeaders* headers)
+{
+    TaskMemString referer;
+    if (headers && SUCCEEDED(headers->GetHeader(L"Referer", referer.put())))
+        return text_if_any(referer);
+    return std::nullopt;
 }
 
 void answer_after_asking(ComPtr<ICoreWebView2DownloadStartingEventArgs> args,
@@ -63,6 +81,26 @@ bool ask_to_download_in_task_dialog(
             .agree = download.c_str(),
             .refuse = cancel.c_str(),
         });
+}
+
+void add_request_filter(ICoreWebView2* webview, wchar_t const* uri, int context)
+{
+    if (auto webview22 = ComPtr<ICoreWebView2>::retain(webview).query<ICoreWebView2_22>(iid_webview22);
+        webview22
+        && SUCCEEDED(webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+            uri, context, web_resource_source_document)))
+        return;
+    webview->AddWebResourceRequestedFilter(uri, context);
+}
+
+DownloadSource made_by_page_source(std::wstring const& uri, std::optional<std::string> document)
+{
+    std::wstring_view const address(uri);
+    if (address.starts_with(L"blob:"))
+        return { std::move(document), to_utf8(address.substr(5)) };
+    if (address.starts_with(L"data:"))
+        return { document, document };
+    return {};
 }
 
 void RecentRequests::note(std::wstring const& uri, DownloadSource source)
@@ -114,14 +152,23 @@ void DownloadStarts::attach(ComPtr<ICoreWebView2> webview)
     if (SUCCEEDED(m_webview->add_WebResourceRequested(requests.get(), &token)))
         m_request_token = token;
     // Only looked at, never answered: the requests go on to the network as they would.
-    m_webview->AddWebResourceRequestedFilter(L"*", web_resource_context_document);
-    m_webview->AddWebResourceRequestedFilter(L"*", web_resource_context_other);
-    auto downloads = DownloadStartingHandler::make(
-        iid_download_starting_handler, [self](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+    add_request_filter(m_webview.get(), L"*", web_resource_context_other);
+    auto navigations = NavigationStartingHandler::make(iid_navigation_starting_handler,
+        [self](ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) {
+            if (auto alive = self.lock(); alive && args)
+                (*alive)->on_navigation_starting(sender, args);
+            return S_OK;
+        });
+    if (SUCCEEDED(m_webview->add_NavigationStarting(navigations.get(), &token)))
+        m_navigation_token = token;
+    if (SUCCEEDED(m_webview->add_FrameNavigationStarting(navigations.get(), &token)))
+        m_frame_navigation_token = token;
+    auto downloads = DownloadStartingHandler::make(iid_download_starting_handler,
+        [self](ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) {
             auto alive = self.lock();
             if (!alive)
                 return args ? args->put_Cancel(TRUE) : S_OK;
-            return (*alive)->on_download_starting(args);
+            return (*alive)->on_download_starting(sender, args);
         });
     if (SUCCEEDED(m_webview4->add_DownloadStarting(downloads.get(), &token)))
         m_download_token = token;
@@ -133,6 +180,12 @@ void DownloadStarts::detach()
         m_webview->remove_WebResourceRequested(*m_request_token);
     if (m_webview4 && m_download_token)
         m_webview4->remove_DownloadStarting(*m_download_token);
+    if (m_webview && m_navigation_token)
+        m_webview->remove_NavigationStarting(*m_navigation_token);
+    if (m_webview && m_frame_navigation_token)
+        m_webview->remove_FrameNavigationStarting(*m_frame_navigation_token);
+    m_navigation_token.reset();
+    m_frame_navigation_token.reset();
     m_request_token.reset();
     m_download_token.reset();
     m_webview4.reset();
@@ -145,20 +198,28 @@ HRESULT DownloadStarts::on_request(ICoreWebView2* sender, ICoreWebView2WebResour
     TaskMemString uri;
     if (!args || FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put())))
         return S_OK;
-    DownloadSource source;
-    TaskMemString document;
-    if (sender && SUCCEEDED(sender->get_Source(document.put())))
-        source.document = text_if_any(document);
     ComPtr<ICoreWebView2HttpRequestHeaders> headers;
-    TaskMemString referer;
-    if (SUCCEEDED(request->get_Headers(headers.put())) && headers
-        && SUCCEEDED(headers->GetHeader(L"Referer", referer.put())))
-        source.referer = text_if_any(referer);
+    request->get_Headers(headers.put());
+    DownloadSource source { source_of(sender), referer_of(headers.get()) };
     m_recent.note(uri.text(), std::move(source));
     return S_OK;
 }
 
-HRESULT DownloadStarts::on_download_starting(ICoreWebView2DownloadStartingEventArgs* args)
+void DownloadStarts::on_navigation_starting(
+    ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args)
+{
+    // A navigation, a frame's or the window's, may turn out a download (an attachment); its
+    // own request headers say what referrer it names.
+    TaskMemString uri;
+    ComPtr<ICoreWebView2HttpRequestHeaders> headers;
+    if (FAILED(args->get_Uri(uri.put())) || !uri)
+        return;
+    args->get_RequestHeaders(headers.put());
+    m_recent.note(uri.text(), DownloadSource { source_of(sender), referer_of(headers.get()) });
+}
+
+HRESULT DownloadStarts::on_download_starting(
+    ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args)
 {
     if (!args)
         return E_INVALIDARG;
@@ -167,7 +228,8 @@ HRESULT DownloadStarts::on_download_starting(ICoreWebView2DownloadStartingEventA
     if (SUCCEEDED(args->get_DownloadOperation(operation.put())) && operation)
         operation->get_Uri(uri.put());
     // A download whose request went by unseen started nowhere we know: it is asked about.
-    DownloadSource const source = m_recent.source_of(uri.text()).value_or(DownloadSource {});
+    DownloadSource const source
+        = m_recent.source_of(uri.text()).value_or(made_by_page_source(uri.text(), source_of(sender)));
     std::string const hosted = hosted_origin();
     switch (judge_download_start(source.document, source.referer, hosted)) {
     case DownloadAsk::SaveWithoutAsking:

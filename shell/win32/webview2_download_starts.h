@@ -1,10 +1,16 @@
 // Where each download of a web view started, and what that means for it: the runtime's
 // DownloadStarting says nothing of the document that asked for the file, so the requests
-// that may become downloads (documents, and requests of no particular kind such as a link
-// with the download attribute) are noted as they go out, with the document the web view
-// showed then and the origin their Referer header names. When the download starts, the core
-// rule (judge_download_start(), shell/desktop/download_trust.h) decides from that note
-// whether it is saved at once or the user is asked first.
+// that may become downloads are noted as they go out, with the document the web view showed
+// then and the origin their Referer header names: navigations from NavigationStarting and
+// FrameNavigationStarting (their own request headers), which the runtime raises in every web
+// view, and requests of no particular kind (a link with the download attribute) from a
+// WebResourceRequested filter. No document filter is relied on: a "*" document filter does not
+// fire in a secondary web view of the same browser process (WebView2Feedback #4689). A file
+// the page made itself (blob:, data:) goes out as no request: a blob: address names the origin
+// of the document that made it, which stands in for the Referer; a data: address names none,
+// and the document on show is its only fact. When the download starts, the core rule
+// (judge_download_start(), shell/desktop/download_trust.h) decides from that note whether it is
+// saved at once or the user is asked first.
 #pragma once
 
 #include "shell/desktop/download_notice_text.h"
@@ -31,13 +37,26 @@ struct DownloadSource {
     std::optional<std::string> referer;
 };
 
+// Adds a WebResourceRequested filter for `uri` and `context` whose requests come from the main
+// page and its frames of every origin (ICoreWebView2_22, source kind DOCUMENT; never shared or
+// service workers, which this program's pages do not start). Runtimes before it have only the
+// deprecated filter, which fires for the main frame and its same-origin frames alone
+// (WebView2Announcements #102).
+void add_request_filter(webview2::ICoreWebView2* webview, wchar_t const* uri, int context);
+
+// The facts of a download whose address no noted request had: for a blob: or data: address,
+// the document on show and, standing in for the Referer, the blob's own origin (data: the
+// document again); nothing for any other address.
+DownloadSource made_by_page_source(std::wstring const& uri, std::optional<std::string> document);
+
 // Asks the user the prompt's question; true to save the file.
 using AskToDownload = std::function<bool(DownloadQuestion const&)>;
 
 // The question in a task dialog owned by `owner` and titled `program_name`, as every dialog of
 // the program is (a screen reader names a window by its title): Download or Cancel (the
 // default).
-bool ask_to_download_in_task_dialog(HWND owner, std::string const& program_name, DownloadQuestion const& question);
+bool ask_to_download_in_task_dialog(
+    HWND owner, std::string const& program_name, DownloadQuestion const& question);
 
 // The most recent requests of one web view, newest last; only as many as a burst of page
 // loads leaves.
@@ -69,7 +88,10 @@ public:
 private:
     HRESULT on_request(
         webview2::ICoreWebView2* sender, webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
-    HRESULT on_download_starting(webview2::ICoreWebView2DownloadStartingEventArgs* args);
+    void on_navigation_starting(
+        webview2::ICoreWebView2* sender, webview2::ICoreWebView2NavigationStartingEventArgs* args);
+    HRESULT on_download_starting(
+        webview2::ICoreWebView2* sender, webview2::ICoreWebView2DownloadStartingEventArgs* args);
 
     AskToDownload m_ask;
     DownloadEnded m_ended;
@@ -77,6 +99,8 @@ private:
     ComPtr<webview2::ICoreWebView2_4> m_webview4;
     std::optional<webview2::EventToken> m_request_token;
     std::optional<webview2::EventToken> m_download_token;
+    std::optional<webview2::EventToken> m_navigation_token;
+    std::optional<webview2::EventToken> m_frame_navigation_token;
     RecentRequests m_recent;
     std::shared_ptr<DownloadStarts*> m_self;
 };

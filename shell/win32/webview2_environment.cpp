@@ -1,6 +1,7 @@
 #include "shell/win32/webview2_environment.h"
 
 #include "shell/win32/module_path.h"
+#include "shell/win32/webview2_runtime.h"
 #include "shell/win32/wide_text.h"
 
 #include <knownfolders.h>
@@ -68,9 +69,9 @@ private:
 
     std::wstring m_arguments;
     std::wstring m_language;
-    // The runtime treats the program as written for this version (the loader's default is
-    // the version of the SDK a program is built with).
-    std::wstring m_target_version { webview2::target_compatible_browser_version };
+    // The oldest runtime the program works with (the loader's default would be the version of
+    // the SDK a program is built with; see webview2_runtime.h).
+    std::wstring m_target_version { webview2_minimum_runtime_version_text };
     BOOL m_single_sign_on { FALSE };
 };
 
@@ -78,6 +79,23 @@ using EnvironmentCompletedHandler
     = Callback<webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
         webview2::ICoreWebView2Environment*>;
 
+}
+
+StartFailure start_failure_of(HRESULT result)
+{
+    switch (result) {
+    case HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND):
+    case HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND):
+        return StartFailure::EngineFilesMissing;
+    case E_ACCESSDENIED:
+        return StartFailure::DataFolderDenied;
+    case HRESULT_FROM_WIN32(ERROR_INVALID_STATE):
+        return StartFailure::DataFolderInUse;
+    case E_ABORT:
+        return StartFailure::WindowGone;
+    default:
+        return StartFailure::Other;
+    }
 }
 
 std::string hresult_text(char const* what, HRESULT result)
@@ -104,6 +122,8 @@ std::string webview2_browser_arguments(WindowRecord const& record)
 
 std::optional<std::wstring> webview2_data_folder(WindowRecord const& record, std::string_view identifier)
 {
+    if (auto chosen = webview2_data_folder_override(system_runtime_sources()))
+        return chosen;
     if (record.data_directory)
         return *record.data_directory;
     PWSTR folder = nullptr;

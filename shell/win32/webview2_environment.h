@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings/window_record.h"
+#include "shell/desktop/web_view_start.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/webview2_loader.h"
 
@@ -24,7 +25,9 @@ inline constexpr std::string_view default_browser_arguments
 // This shell leaves autoplay to the engine's own policy, so it adds no autoplay switch.
 std::string webview2_browser_arguments(WindowRecord const& record);
 
-// The web view's data folder: `dataDirectory` when given; otherwise the user's local
+// The web view's data folder: the one the machine's owner chose (webview2_data_folder_override()
+// in webview2_runtime.h), as Microsoft's loader would use it in place of ours; else
+// `dataDirectory` when given; otherwise the user's local
 // application-data folder (SHGetKnownFolderPath, FOLDERID_LocalAppData) joined with
 // `identifier`; nullopt when that folder cannot be obtained (the runtime's default then
 // applies).
@@ -42,8 +45,8 @@ struct EnvironmentSettings {
 EnvironmentSettings environment_settings_of(WindowRecord const& record, std::string_view identifier);
 
 // ICoreWebView2EnvironmentOptions carrying the argument text and, as the target
-// compatible browser version, the runtime version whose interfaces webview2_api.h
-// declares; the other options keep the runtime's defaults.
+// compatible browser version, the oldest runtime the program works with (webview2_runtime.h);
+// the other options keep the runtime's defaults.
 ComPtr<webview2::ICoreWebView2EnvironmentOptions> make_environment_options(std::wstring browser_arguments);
 
 using EnvironmentCreated = std::function<void(HRESULT, ComPtr<webview2::ICoreWebView2Environment>)>;
@@ -55,6 +58,13 @@ using EnvironmentCreated = std::function<void(HRESULT, ComPtr<webview2::ICoreWeb
 // failure when the runtime refuses it at once (`on_created` then never runs).
 HRESULT create_webview2_environment(
     WebView2Entry const& entry, EnvironmentSettings const& settings, EnvironmentCreated on_created);
+
+// What a failed environment or controller creation means, from the failures Microsoft's
+// reference documents for them: HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when the runtime's
+// files went away (an update), E_ACCESSDENIED when the data folder cannot be written,
+// HRESULT_FROM_WIN32(ERROR_INVALID_STATE) when it is in use with other settings, E_ABORT
+// when the window went away.
+StartFailure start_failure_of(HRESULT result);
 
 // "<what> failed (HRESULT 0x...)".
 std::string hresult_text(char const* what, HRESULT result);

@@ -4,11 +4,14 @@
 #include "shell/desktop/loading_backdrop.h"
 #include "shell/desktop/site_origin.h"
 #include "shell/win32/hosted_site.h"
+#include "shell/win32/start_failure_dialog.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/webview2_history.h"
 #include "shell/win32/wide_text.h"
 
 #include <shlwapi.h>
+
+#include <algorithm>
 
 namespace orbelwick::win32 {
 
@@ -33,18 +36,27 @@ using NavigationStartingHandler = Callback<ICoreWebView2NavigationStartingEventH
 using ContentLoadingHandler = Callback<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
     ICoreWebView2ContentLoadingEventArgs*>;
 
-// HRESULT_FROM_WIN32(ERROR_INVALID_STATE): the data folder is in use by a browser process
-// started with other settings. E_ABORT: the window went away before the web view was made.
-// Neither gets better in a new environment.
-constexpr HRESULT data_folder_in_use = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-
 std::string controller_failure_text(HRESULT result)
 {
     std::string text = hresult_text("creating the WebView2 controller", result);
-    if (result == data_folder_in_use)
+    if (start_failure_of(result) == StartFailure::DataFolderInUse)
         text += ": the web engine's data folder is in use by a browser process started with other settings";
     return text;
 }
+
+static_assert(start_step_limit == std::chrono::seconds(20), "the reports below name the limit");
+constexpr char const* never_completed_environment
+    = "the WebView2 environment was not created within 20 s, twice";
+constexpr char const* never_completed_controller
+    = "the WebView2 controller was not created within 20 s, twice";
+
+// A start-up failure on its way to the user and the fatal report.
+struct PendingFailure {
+    std::function<void(std::string const&)> on_failed;
+    std::string error;
+    std::string program_name;
+    std::optional<StartFailureReport> told;
+};
 
 }
 
@@ -88,12 +100,8 @@ std::unique_ptr<WebView2Host> WebView2Host::create(
     HWND parent, WindowRecord const& record, WebView2Setup setup)
 {
     std::unique_ptr<WebView2Host> host(new WebView2Host(parent, record, std::move(setup)));
-    std::weak_ptr<WebView2Host*> self = host->m_self;
-    host->m_setup.environment.acquire(
-        false, [self](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
-            if (auto alive = self.lock())
-                (*alive)->on_environment(result, std::move(environment));
-        });
+    host->begin_step(StartStep::Environment);
+    host->request_environment(false);
     return host;
 }
 
@@ -104,9 +112,14 @@ std::unique_ptr<WebView2Host> WebView2Host::create_for_request(HWND parent, Wind
     host->m_request.emplace(std::move(request));
     host->m_opened_by_page = true;
     // The opener's environment or none: a second try in a new one could not take the page.
-    host->m_controller_retried = true;
-    HRESULT const found = opener_environment ? S_OK : E_POINTER;
-    host->on_environment(found, std::move(opener_environment));
+    host->m_start = WebViewStart(false);
+    if (!opener_environment) {
+        host->fail(hresult_text("creating the WebView2 environment", E_POINTER), E_POINTER);
+        return host;
+    }
+    host->m_environment = std::move(opener_environment);
+    host->begin_step(StartStep::WebView);
+    host->create_controller();
     return host;
 }
 
@@ -123,7 +136,11 @@ void WebView2Host::close()
     m_state = State::Closed;
     m_process_failures.detach();
     m_recovery.reset();
+    m_start_timer.stop();
     m_renewal_timer.stop();
+    if (m_stop_waiting_for_exit)
+        std::exchange(m_stop_waiting_for_exit, nullptr)();
+    m_exited_environment.reset();
     if (m_request)
         m_request->refuse();
     m_request.reset();
@@ -142,6 +159,8 @@ void WebView2Host::release_web_view(bool close_controller)
     m_loading_backdrop.detach();
     m_site_bar.reset();
     m_load_progress.reset();
+    for (auto const& [remove, token] : std::exchange(m_subscriptions, {}))
+        (m_webview.get()->*remove)(token);
     for (auto& detach : std::exchange(m_detach, {}))
         detach();
     m_webview.reset();
@@ -161,33 +180,128 @@ void WebView2Host::renew_after_browser_exit(ProcessFailurePlan plan)
     release_web_view(false);
     m_state = State::Creating;
     m_recovery = std::move(plan);
-    m_renewal_schedule.reset();
-    acquire_new_environment(std::move(dead));
+    wait_for_engine_exit(std::move(dead));
+}
+
+void WebView2Host::wait_for_engine_exit(ComPtr<ICoreWebView2Environment> dead)
+{
+    // Microsoft's reference for BrowserProcessExited (ICoreWebView2Environment5, SDK
+    // 1.0.992.28): a new environment for the same data folder is made once every process of
+    // the old one has gone. Runtimes without it are not waited for; one that never reports is
+    // waited for engine_exit_wait_limit.
+    auto dead5 = dead ? dead.query<ICoreWebView2Environment5>(iid_environment5) : nullptr;
+    std::weak_ptr<WebView2Host*> self = m_self;
+    auto exited = Callback<ICoreWebView2BrowserProcessExitedEventHandler, ICoreWebView2Environment*,
+        ICoreWebView2BrowserProcessExitedEventArgs*>::make(iid_browser_process_exited_handler,
+        [self](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+            post_task([self] {
+                if (auto alive = self.lock())
+                    (*alive)->engine_exited();
+            });
+            return S_OK;
+        });
+    EventToken token {};
+    m_exited_environment = std::move(dead);
+    if (!dead5 || FAILED(dead5->add_BrowserProcessExited(exited.get(), &token)))
+        return engine_exited();
+    m_stop_waiting_for_exit = [dead5, token] { dead5->remove_BrowserProcessExited(token); };
+    m_renewal_timer.start(engine_exit_wait_limit, [self] {
+        if (auto alive = self.lock())
+            (*alive)->engine_exited();
+    });
+}
+
+void WebView2Host::engine_exited()
+{
+    if (m_stop_waiting_for_exit)
+        std::exchange(m_stop_waiting_for_exit, nullptr)();
+    else if (!m_exited_environment)
+        return;
+    m_renewal_timer.stop();
+    acquire_new_environment(std::exchange(m_exited_environment, nullptr));
 }
 
 void WebView2Host::acquire_new_environment(ComPtr<ICoreWebView2Environment> dead)
 {
-    m_controller_retried = false;
+    m_start.restart();
+    begin_step(StartStep::Environment);
+    unsigned const attempt = ++m_environment_attempt;
     std::weak_ptr<WebView2Host*> self = m_self;
-    m_setup.environment.replace(dead, [self](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
+    m_setup.environment.replace(
+        dead, [self, attempt](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
+            if (auto alive = self.lock())
+                (*alive)->on_environment(attempt, result, std::move(environment));
+        });
+}
+
+void WebView2Host::request_environment(bool fresh)
+{
+    unsigned const attempt = ++m_environment_attempt;
+    std::weak_ptr<WebView2Host*> self = m_self;
+    auto ready = [self, attempt](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
         if (auto alive = self.lock())
-            (*alive)->on_environment(result, std::move(environment));
+            (*alive)->on_environment(attempt, result, std::move(environment));
+    };
+    if (fresh)
+        m_setup.environment.renew(m_generation, std::move(ready));
+    else
+        m_setup.environment.acquire(std::move(ready));
+}
+
+void WebView2Host::begin_step(StartStep step) { arm_start_timer(m_start.began(step, StartClock::now())); }
+
+void WebView2Host::arm_start_timer(StartClock::time_point deadline)
+{
+    auto const wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - StartClock::now());
+    std::weak_ptr<WebView2Host*> self = m_self;
+    m_start_timer.start(std::max(wait, std::chrono::milliseconds(1)), [self] {
+        if (auto alive = self.lock())
+            (*alive)->on_start_deadline();
     });
 }
 
-void WebView2Host::fail(std::string const& error)
+void WebView2Host::on_start_deadline()
 {
+    if (m_state == State::Creating)
+        follow(m_start.deadline_passed(StartClock::now()), S_OK,
+            m_start.step() == StartStep::Environment ? never_completed_environment
+                                                     : never_completed_controller);
+}
+
+void WebView2Host::step_failed(HRESULT result, std::string const& error)
+{
+    m_start_timer.stop();
+    follow(m_start.failed(start_failure_of(result), StartClock::now()), result, error);
+}
+
+void WebView2Host::follow(StartDecision const& decision, HRESULT code, std::string const& error)
+{
+    switch (decision.action) {
+    case StartAction::Wait:
+        if (m_start.waiting())
+            arm_start_timer(decision.deadline);
+        return;
+    case StartAction::TryAgain:
+        // Whatever the abandoned try still completes is stale: a web view it brings is closed.
+        ++m_controller_attempt;
+        m_environment.reset();
+        arm_start_timer(decision.deadline);
+        return request_environment(true);
+    case StartAction::GiveUp:
+        return fail(error, code, decision.failure);
+    }
+}
+
+void WebView2Host::fail(std::string const& error, HRESULT code, std::optional<StartFailure> failure)
+{
+    m_start_timer.stop();
     if (m_state == State::Creating && m_recovery) {
         // A web view made anew after the browser process exited: the window stays, and the
-        // web view is tried again after growing waits.
-        std::chrono::seconds const wait = m_renewal_schedule.next_wait();
-        OutputDebugStringW(to_wide("orbelwick: making the web view anew failed (" + error + "), next try in "
-            + std::to_string(wait.count()) + " s\n")
-                               .c_str());
+        // web view is tried again at the renewal's own pace (shell/desktop/web_view_renewal.h).
         ComPtr<ICoreWebView2Environment> dead = m_environment;
         release_web_view(true);
         std::weak_ptr<WebView2Host*> self = m_self;
-        m_renewal_timer.start(wait, [self, dead] {
+        m_renewal_timer.start(m_renewal.next_wait(), [self, dead] {
             if (auto alive = self.lock(); alive && (*alive)->m_state == State::Creating)
                 (*alive)->acquire_new_environment(dead);
         });
@@ -201,23 +315,35 @@ void WebView2Host::fail(std::string const& error)
     if (m_request)
         m_request->refuse();
     m_request.reset();
-    // Reported from the message loop, never from inside create() or a runtime callback.
-    std::weak_ptr<WebView2Host*> self = m_self;
-    post_task([self, error] {
-        if (auto alive = self.lock()) {
-            if (auto on_failed = std::move((*alive)->m_setup.on_failed))
-                on_failed(error);
-        }
+    // Reported from the message loop, never from inside create() or a runtime callback. A
+    // user started from the desktop sees no standard error: the program's own dialog says it
+    // first, once a run, and the report follows even if the window was closed meanwhile.
+    auto pending = std::make_shared<PendingFailure>(
+        PendingFailure { std::move(m_setup.on_failed), error, m_setup.program_name, std::nullopt });
+    if (!m_opened_by_page && m_setup.environment.take_start_failure_report())
+        pending->told = StartFailureReport { failure.value_or(start_failure_of(code)),
+            m_setup.environment.data_folder(), code };
+    post_task([pending] {
+        if (pending->told)
+            show_start_failure_dialog(pending->program_name, *pending->told);
+        if (pending->on_failed)
+            pending->on_failed(pending->error);
     });
 }
 
-void WebView2Host::on_environment(HRESULT result, ComPtr<ICoreWebView2Environment> environment)
+void WebView2Host::on_environment(
+    unsigned attempt, HRESULT result, ComPtr<ICoreWebView2Environment> environment)
 {
-    if (m_state != State::Creating)
+    if (attempt != m_environment_attempt || m_state != State::Creating)
         return;
-    if (FAILED(result) || !environment)
-        return fail(hresult_text("creating the WebView2 environment", FAILED(result) ? result : E_POINTER));
+    m_generation = m_setup.environment.generation();
+    if (FAILED(result) || !environment) {
+        HRESULT const failure = FAILED(result) ? result : E_POINTER;
+        return step_failed(failure, hresult_text("creating the WebView2 environment", failure));
+    }
+    m_start.completed();
     m_environment = std::move(environment);
+    begin_step(StartStep::WebView);
     create_controller();
 }
 
@@ -239,23 +365,7 @@ void WebView2Host::create_controller()
         controller_failed(started);
 }
 
-void WebView2Host::controller_failed(HRESULT result)
-{
-    // Microsoft's guidance: try once more from a new environment (a runtime update may have
-    // removed the version the old one used), unless the error says that cannot help.
-    if (!m_controller_retried && result != data_folder_in_use && result != E_ABORT) {
-        m_controller_retried = true;
-        m_environment.reset();
-        std::weak_ptr<WebView2Host*> self = m_self;
-        m_setup.environment.acquire(
-            true, [self](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
-                if (auto alive = self.lock())
-                    (*alive)->on_environment(result, std::move(environment));
-            });
-        return;
-    }
-    fail(controller_failure_text(result));
-}
+void WebView2Host::controller_failed(HRESULT result) { step_failed(result, controller_failure_text(result)); }
 
 void WebView2Host::on_controller(unsigned attempt, HRESULT result, ComPtr<ICoreWebView2Controller> controller)
 {
@@ -268,15 +378,20 @@ void WebView2Host::on_controller(unsigned attempt, HRESULT result, ComPtr<ICoreW
     }
     if (FAILED(result) || !controller)
         return controller_failed(FAILED(result) ? result : E_POINTER);
+    m_start.completed();
+    m_start_timer.stop();
     m_controller = std::move(controller);
-    if (HRESULT got = m_controller->get_CoreWebView2(m_webview.put()); FAILED(got) || !m_webview)
-        return fail(hresult_text("ICoreWebView2Controller::get_CoreWebView2", FAILED(got) ? got : E_POINTER));
+    if (HRESULT got = m_controller->get_CoreWebView2(m_webview.put()); FAILED(got) || !m_webview) {
+        HRESULT const failure = FAILED(got) ? got : E_POINTER;
+        return fail(hresult_text("ICoreWebView2Controller::get_CoreWebView2", failure), failure);
+    }
 
     // Settings first: a web view that takes a page's new window must have them before.
     apply_settings();
     m_loading_backdrop.hold(m_controller, m_webview);
-    resize();
     m_controller->put_IsVisible(TRUE);
+    m_minimized = false;
+    resize();
     if (m_record.focus && m_record.focusable)
         m_controller->MoveFocus(move_focus_programmatic);
     if (m_record.drag_drop_enabled)
@@ -294,7 +409,7 @@ void WebView2Host::on_controller(unsigned attempt, HRESULT result, ComPtr<ICoreW
           });
     if (HRESULT started = m_webview->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
         FAILED(started))
-        fail(hresult_text("AddScriptToExecuteOnDocumentCreated", started));
+        fail(hresult_text("AddScriptToExecuteOnDocumentCreated", started), started);
 }
 
 void WebView2Host::on_script_added(HRESULT result)
@@ -303,10 +418,10 @@ void WebView2Host::on_script_added(HRESULT result)
         return;
     // A page without the bridge would be a broken page: the window is not made at all.
     if (FAILED(result))
-        return fail(hresult_text("AddScriptToExecuteOnDocumentCreated", result));
+        return fail(hresult_text("AddScriptToExecuteOnDocumentCreated", result), result);
     if (m_request) {
         if (HRESULT given = m_request->give_web_view(m_webview.get()); FAILED(given))
-            return fail(hresult_text("NewWindowRequestedEventArgs::put_NewWindow", given));
+            return fail(hresult_text("NewWindowRequestedEventArgs::put_NewWindow", given), given);
     }
     // Handlers that act on the page's contents come after the hand-over: it replaces the
     // web view's contents.
@@ -318,6 +433,7 @@ void WebView2Host::on_script_added(HRESULT result)
         return;
     }
     if (m_recovery) {
+        m_renewal.renewed();
         m_process_failures.carry_out(*std::exchange(m_recovery, std::nullopt));
         return;
     }
@@ -339,14 +455,14 @@ void WebView2Host::attach_handlers()
             return S_OK;
         });
     if (SUCCEEDED(webview->add_NavigationStarting(navigations.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_NavigationStarting(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_NavigationStarting, token });
     auto frames = NavigationStartingHandler::make(iid_navigation_starting_handler,
         [origins](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
             guard_navigation_starting(args, NavigatingDocument::Frame, origins);
             return S_OK;
         });
     if (SUCCEEDED(webview->add_FrameNavigationStarting(frames.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_FrameNavigationStarting(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_FrameNavigationStarting, token });
     auto documents = ContentLoadingHandler::make(
         iid_content_loading_handler, [self](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
             if (auto alive = self.lock(); alive && (*alive)->m_setup.on_document_committed)
@@ -354,7 +470,7 @@ void WebView2Host::attach_handlers()
             return S_OK;
         });
     if (SUCCEEDED(webview->add_ContentLoading(documents.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_ContentLoading(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_ContentLoading, token });
     m_site_bar = std::make_unique<SiteBarWindow>(SiteBarWindow::Setup {
         .parent = m_parent,
         .kind = m_opened_by_page ? WindowKind::OpenedByPage : WindowKind::Program,
@@ -397,9 +513,10 @@ void WebView2Host::attach_handlers()
             return alive ? (*alive)->serve(args) : S_OK;
         });
     if (SUCCEEDED(webview->add_WebResourceRequested(resources.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_WebResourceRequested(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_WebResourceRequested, token });
     std::wstring const filter = to_wide(m_setup.app_origin + "/*");
-    webview->AddWebResourceRequestedFilter(filter.c_str(), web_resource_context_all);
+    // Every kind of resource of the app origin, for the page and its frames alone.
+    add_request_filter(webview.get(), filter.c_str(), web_resource_context_all);
 
     auto messages = WebMessageReceivedHandler::make(iid_web_message_received_handler,
         [self](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -407,7 +524,7 @@ void WebView2Host::attach_handlers()
             return alive ? (*alive)->receive(args) : S_OK;
         });
     if (SUCCEEDED(webview->add_WebMessageReceived(messages.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_WebMessageReceived(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_WebMessageReceived, token });
 
     auto windows = NewWindowRequestedHandler::make(iid_new_window_requested_handler,
         [self](ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args) {
@@ -418,7 +535,7 @@ void WebView2Host::attach_handlers()
                 sender, args, (*alive)->m_setup.app_origin, (*alive)->m_setup.on_new_window);
         });
     if (SUCCEEDED(webview->add_NewWindowRequested(windows.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_NewWindowRequested(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_NewWindowRequested, token });
 
     HWND const parent = m_parent;
     auto permissions = PermissionRequestedHandler::make(iid_permission_requested_handler,
@@ -429,7 +546,7 @@ void WebView2Host::attach_handlers()
             return (*alive)->m_setup.on_permission(parent, sender, args);
         });
     if (SUCCEEDED(webview->add_PermissionRequested(permissions.get(), &token)))
-        m_detach.push_back([webview, token] { webview->remove_PermissionRequested(token); });
+        m_subscriptions.push_back({ &ICoreWebView2::remove_PermissionRequested, token });
 
     // Downloads (judged where they started) and certificate errors, from the runtime versions
     // that have them.
@@ -544,6 +661,14 @@ HRESULT WebView2Host::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
 void WebView2Host::resize()
 {
     if (!m_controller || m_state == State::Closed)
+        return;
+    // Hidden while its window is minimized, as Microsoft's reference for IsVisible asks: the
+    // runtime then lowers the web view's memory and CPU use; the bounds stay as they were.
+    if (bool const minimized = IsIconic(m_parent); minimized != m_minimized) {
+        m_minimized = minimized;
+        m_controller->put_IsVisible(minimized ? FALSE : TRUE);
+    }
+    if (m_minimized)
         return;
     RECT bounds {};
     GetClientRect(m_parent, &bounds);

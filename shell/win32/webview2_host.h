@@ -4,18 +4,21 @@
 // windows, devices, downloads, certificate errors, failed loads) reach the shell, and the
 // window's behaviour (closing, dialogs, context menu, keys, loading backdrop).
 //
-// Making it is asynchronous: the environment, the controller (in a new environment once
-// more when the first fails, unless the runtime said the data folder is in use with other
-// settings or the window went away), the bridge script, then the handlers and the first
-// page. A failure on that way is reported once through `on_failed`; once the web view is
-// up, nothing the runtime reports about its making counts as a failure any more.
+// Making it is asynchronous: the environment, the controller, the bridge script, then the
+// handlers and the first page. The first two are bounded in time and made once more when
+// they fail or never complete, the controller in a new environment, unless the runtime said
+// the data folder is in use with other settings or the window went away
+// (shell/desktop/web_view_start.h). A failure on that way is reported once through `on_failed`; once the web
+// view is up, nothing the runtime reports about its making counts as a failure any more.
 #pragma once
 
 #include "settings/window_record.h"
-#include "shell/desktop/retry_schedule.h"
+#include "shell/desktop/web_view_renewal.h"
+#include "shell/desktop/web_view_start.h"
 #include "shell/win32/download_notice_window.h"
 #include "shell/win32/load_progress_window.h"
 #include "shell/win32/site_bar_window.h"
+#include "shell/win32/start_failure_dialog.h"
 #include "shell/win32/ui_timer.h"
 #include "shell/win32/webview2_accelerators.h"
 #include "shell/win32/webview2_app_origin.h"
@@ -142,7 +145,16 @@ private:
     };
 
     WebView2Host(HWND parent, WindowRecord const& record, WebView2Setup setup);
-    void on_environment(HRESULT result, ComPtr<webview2::ICoreWebView2Environment> environment);
+    void on_environment(
+        unsigned attempt, HRESULT result, ComPtr<webview2::ICoreWebView2Environment> environment);
+    // Asks the run's environment for this web view: `fresh` makes a new one unless a newer one
+    // than the last this web view had is there or under way.
+    void request_environment(bool fresh);
+    // The making's steps, bounded in time (shell/desktop/web_view_start.h).
+    void begin_step(StartStep step);
+    void arm_start_timer(StartClock::time_point deadline);
+    void step_failed(HRESULT result, std::string const& error);
+    void follow(StartDecision const& decision, HRESULT code, std::string const& error);
     void create_controller();
     void on_controller(
         unsigned attempt, HRESULT result, ComPtr<webview2::ICoreWebView2Controller> controller);
@@ -152,13 +164,20 @@ private:
     void apply_settings();
     HRESULT serve(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
     HRESULT receive(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
-    void fail(std::string const& error);
+    // Start-up failures of the window's own web view (not a page's) are told to the user in
+    // the start-failure dialog first, once a run.
+    // `code` is what the runtime answered; `failure` what it means when not the code's own.
+    void fail(std::string const& error, HRESULT code, std::optional<StartFailure> failure = std::nullopt);
     // Lets go of the web view, its controller and environment and every handler; closes the
     // controller unless the runtime has closed it already.
     void release_web_view(bool close_controller);
     // The runtime closed the web view (its browser process exited): a new one is made in a
     // new environment, in this window, and then carries out `plan`.
     void renew_after_browser_exit(ProcessFailurePlan plan);
+    void wait_for_engine_exit(ComPtr<webview2::ICoreWebView2Environment> dead);
+    // Every process of the dead environment has gone, or it was waited for long enough.
+    void engine_exited();
+    void on_start_deadline();
     void acquire_new_environment(ComPtr<webview2::ICoreWebView2Environment> dead);
 
     HWND m_parent;
@@ -169,7 +188,15 @@ private:
     std::optional<NewWindowRequest> m_request;
     // A page asked for this web view's window: the page may close it again.
     bool m_opened_by_page { false };
-    bool m_controller_retried { false };
+    // The window was minimized: the web view is hidden until it is restored.
+    bool m_minimized { false };
+    // How the making goes: one more try of a step that fails or never completes.
+    WebViewStart m_start;
+    UiTimer m_start_timer;
+    // Completions of environment requests other than the latest are stale.
+    unsigned m_environment_attempt { 0 };
+    // The generation of the run's environment this web view last had (webview2_shared_environment.h).
+    unsigned m_generation { 0 };
     // Completions of controller attempts other than the latest are stale.
     unsigned m_controller_attempt { 0 };
     // Callbacks hold this weakly: the runtime may call them after the host has gone.
@@ -193,12 +220,19 @@ private:
     std::unique_ptr<DownloadNoticeWindow> m_download_notice;
     ProcessFailures m_process_failures;
     // While a web view is made anew after the browser process exited: what it then does, and
-    // the waits between tries should making it fail.
+    // the pace of its tries should making it fail.
     std::optional<ProcessFailurePlan> m_recovery;
-    RetrySchedule m_renewal_schedule;
+    WebViewRenewal m_renewal;
+    // While the dead environment's BrowserProcessExited is awaited: removes its handler.
+    std::function<void()> m_stop_waiting_for_exit;
+    ComPtr<webview2::ICoreWebView2Environment> m_exited_environment;
     UiTimer m_renewal_timer;
     // Undo for every handler added to the web view.
     std::vector<std::function<void()>> m_detach;
+    // The handlers added to the web view itself: the method that removes each, and its token.
+    std::vector<std::pair<HRESULT (STDMETHODCALLTYPE webview2::ICoreWebView2::*)(webview2::EventToken),
+        webview2::EventToken>>
+        m_subscriptions;
 };
 
 }

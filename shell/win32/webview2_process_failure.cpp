@@ -25,54 +25,6 @@ using NavigationStartingHandler = Callback<ICoreWebView2NavigationStartingEventH
 using NavigationCompletedHandler = Callback<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
     ICoreWebView2NavigationCompletedEventArgs*>;
 
-char const* kind_text(ProcessFailedKind kind)
-{
-    switch (kind) {
-    case ProcessFailedKind::BrowserProcessExited:
-        return "browser process exited";
-    case ProcessFailedKind::RenderProcessExited:
-        return "render process exited";
-    case ProcessFailedKind::RenderProcessUnresponsive:
-        return "render process unresponsive";
-    case ProcessFailedKind::FrameRenderProcessExited:
-        return "frame render process exited";
-    case ProcessFailedKind::UtilityProcessExited:
-        return "utility process exited";
-    case ProcessFailedKind::SandboxHelperProcessExited:
-        return "sandbox helper process exited";
-    case ProcessFailedKind::GpuProcessExited:
-        return "GPU process exited";
-    case ProcessFailedKind::PpapiPluginProcessExited:
-        return "plug-in process exited";
-    case ProcessFailedKind::PpapiBrokerProcessExited:
-        return "plug-in broker process exited";
-    case ProcessFailedKind::UnknownProcessExited:
-        return "unknown process exited";
-    }
-    return "unknown kind";
-}
-
-char const* reason_text(ProcessFailedReason reason)
-{
-    switch (reason) {
-    case ProcessFailedReason::Unexpected:
-        return "unexpected";
-    case ProcessFailedReason::Unresponsive:
-        return "unresponsive";
-    case ProcessFailedReason::Terminated:
-        return "terminated";
-    case ProcessFailedReason::Crashed:
-        return "crashed";
-    case ProcessFailedReason::LaunchFailed:
-        return "launch failed";
-    case ProcessFailedReason::OutOfMemory:
-        return "out of memory";
-    case ProcessFailedReason::ProfileDeleted:
-        return "profile deleted";
-    }
-    return "unknown reason";
-}
-
 // A page that can be loaded again: a web page or a page of the app origin (not the data: and
 // about: documents of pages shown from a string).
 bool is_loadable(std::string const& url) { return web_origin_of(url) || app_origin_of_url(url); }
@@ -214,18 +166,16 @@ HRESULT ProcessFailures::on_process_failed(ICoreWebView2ProcessFailedEventArgs* 
     ProcessFailedKind kind {};
     if (FAILED(args->get_ProcessFailedKind(&kind)))
         return S_OK;
-    std::string detail = kind_text(kind);
+    // The runtime's own numbers for the kind and reason (COREWEBVIEW2_PROCESS_FAILED_KIND and
+    // _REASON), as a debugger's reader looks them up.
+    std::string detail = "kind " + std::to_string(static_cast<int>(kind));
     if (auto args2 = ComPtr<ICoreWebView2ProcessFailedEventArgs>::retain(args)
                          .query<ICoreWebView2ProcessFailedEventArgs2>(iid_process_failed_args2)) {
         ProcessFailedReason reason {};
         int exit_code = 0;
-        TaskMemString description;
-        if (SUCCEEDED(args2->get_Reason(&reason)))
-            detail += std::string(", ") + reason_text(reason);
-        if (SUCCEEDED(args2->get_ExitCode(&exit_code)))
-            detail += ", exit code " + std::to_string(exit_code);
-        if (SUCCEEDED(args2->get_ProcessDescription(description.put())) && !description.text().empty())
-            detail += ", " + to_utf8(description.text());
+        if (SUCCEEDED(args2->get_Reason(&reason)) && SUCCEEDED(args2->get_ExitCode(&exit_code)))
+            detail += ", reason " + std::to_string(static_cast<int>(reason)) + ", exit code "
+                + std::to_string(exit_code);
     }
 
     ProcessFailureKind const failure = process_failure_kind_of(kind);

@@ -9,7 +9,8 @@
 //    for good; the host is asked to make a new one, in a new environment, in the same window;
 //  - a frame's renderer or a helper process (GPU, utility, sandbox helper, plug-in) exited:
 //    the runtime recovers by itself, so it is only written down.
-// Every failure goes to the debugger's output (OutputDebugString) with its kind and reason.
+// Every failure goes to the debugger's output (OutputDebugString) with the runtime's numbers
+// for its kind and reason and the process's exit code.
 #pragma once
 
 #include "shell/desktop/load_failure.h"

@@ -155,6 +155,14 @@ std::optional<std::array<unsigned, 4>> parse_runtime_version(std::wstring_view t
     return parts;
 }
 
+std::optional<std::wstring> webview2_data_folder_override(RuntimeLookupSources const& sources)
+{
+    auto folder = override_of(sources, L"WEBVIEW2_USER_DATA_FOLDER", L"UserDataFolder");
+    if (folder && is_relative(*folder))
+        folder = joined_path(parent_folder(sources.executable_path), *folder);
+    return folder;
+}
+
 RuntimeLookup find_webview2_runtime(RuntimeLookupSources const& sources)
 {
     if (auto folder

@@ -40,8 +40,14 @@ namespace orbelwick::win32 {
 inline constexpr char const* webview2_runtime_missing
     = "Could not find the webview runtime, make sure it is installed";
 
-// The oldest installed runtime that counts.
+// The oldest runtime this program works with: the first with the interfaces it needs
+// (ICoreWebView2 and its first companions, SDK 1.0.622.22); every later interface is asked for
+// and done without where a runtime lacks it. An older installed runtime counts as missing, and
+// the environment options name it as their TargetCompatibleBrowserVersion, which Microsoft's
+// reference defines as "the version of the WebView2 Runtime binaries required to be compatible
+// with your app" (not the SDK the declarations come from).
 inline constexpr std::array<unsigned, 4> webview2_minimum_runtime_version { 86, 0, 616, 0 };
+inline constexpr wchar_t const* webview2_minimum_runtime_version_text = L"86.0.616.0";
 
 enum class RegistryRoot {
     LocalMachine,
@@ -92,6 +98,13 @@ struct RuntimeMissing {
 using RuntimeLookup = std::variant<RuntimeLocation, RuntimeMissing, Error>;
 
 RuntimeLookup find_webview2_runtime(RuntimeLookupSources const& sources);
+
+// The data folder the machine's owner chose for this program, as Microsoft's loader honours
+// it in place of the one a program passes: the environment variable WEBVIEW2_USER_DATA_FOLDER,
+// else the UserDataFolder policy (Software\Policies\Microsoft\Edge\WebView2\UserDataFolder,
+// machine first, then user; the value named after the executable's file name, else "*"). A
+// relative folder is taken relative to the executable's folder. nullopt when neither is set.
+std::optional<std::wstring> webview2_data_folder_override(RuntimeLookupSources const& sources);
 
 // "86.0.616.0" as four numbers; nullopt for anything that is not four dot-separated
 // decimal numbers.

@@ -50,10 +50,8 @@ Result<void> SharedEnvironment::admit(std::string_view window_label, Environment
     return {};
 }
 
-void SharedEnvironment::acquire(bool renew, Ready ready)
+void SharedEnvironment::acquire(Ready ready)
 {
-    if (renew && !m_creating)
-        m_environment.reset();
     if (m_environment) {
         ready(S_OK, m_environment);
         return;
@@ -63,22 +61,33 @@ void SharedEnvironment::acquire(bool renew, Ready ready)
         start();
 }
 
+void SharedEnvironment::renew(unsigned generation, Ready ready)
+{
+    if (generation == m_generation) {
+        m_environment.reset();
+        // The creation under way is abandoned: its completion no longer matches m_attempt.
+        m_creating = false;
+        ++m_attempt;
+    }
+    acquire(std::move(ready));
+}
+
 void SharedEnvironment::replace(ComPtr<webview2::ICoreWebView2Environment> const& dead, Ready ready)
 {
     if (m_environment && m_environment.get() == dead.get())
         m_environment.reset();
-    acquire(false, std::move(ready));
+    acquire(std::move(ready));
+}
+
+std::wstring SharedEnvironment::data_folder() const
+{
+    return m_settings && m_settings->data_folder ? *m_settings->data_folder : std::wstring();
 }
 
 void SharedEnvironment::start()
 {
     m_creating = true;
-    m_retried = false;
-    attempt();
-}
-
-void SharedEnvironment::attempt()
-{
+    ++m_generation;
     unsigned const attempt = ++m_attempt;
     std::weak_ptr<SharedEnvironment*> self = m_self;
     HRESULT const started = create_webview2_environment(m_entry, m_settings.value_or(EnvironmentSettings {}),
@@ -95,11 +104,6 @@ void SharedEnvironment::attempt()
 void SharedEnvironment::finish(HRESULT result, ComPtr<webview2::ICoreWebView2Environment> environment)
 {
     bool const failed = FAILED(result) || !environment;
-    if (failed && !m_retried) {
-        m_retried = true;
-        attempt();
-        return;
-    }
     m_creating = false;
     if (!failed)
         m_environment = environment;

@@ -1,8 +1,8 @@
 // The one WebView2 environment that every web view of a run shares: one data folder, one
 // argument text, one browser process. A window that would need other settings is told so
 // before anything is made (the runtime itself would refuse its web view with
-// ERROR_INVALID_STATE). Creation that fails is tried once more; a web view that could not
-// be made in the current environment may ask for a new one.
+// ERROR_INVALID_STATE). A web view that could not be made in the current environment, or
+// whose environment never came, may ask for a new one.
 #pragma once
 
 #include "base/result.h"
@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orbelwick::win32 {
@@ -37,11 +38,15 @@ public:
     Result<void> admit(std::string_view window_label, EnvironmentSettings const& settings);
 
     // Hands the environment to `ready`: at once when there is one, else once it has been
-    // created (later, from the message loop). `renew` drops the current environment first,
-    // so the web view is made in a new one. A creation that fails, at the call or in its
-    // completion, is made once more with a fresh call; only the second failure reaches
-    // `ready`. Needs admit() first.
-    void acquire(bool renew, Ready ready);
+    // created (later, from the message loop), failed or not; the web view decides whether to
+    // try again (shell/desktop/web_view_start.h). Needs admit() first.
+    void acquire(Ready ready);
+
+    // The environment of `generation` failed a web view or never came: unless a newer one is
+    // there or under way already, it is dropped (a creation still under way for it is
+    // abandoned, its late completion dropped) and a new one made; `ready` gets the newer one.
+    // Those still waiting for the abandoned one get the new one too.
+    void renew(unsigned generation, Ready ready);
 
     // The browser process of `dead` has exited and the runtime has closed its web views: hands
     // `ready` an environment with a new browser process, making it first unless another web
@@ -49,9 +54,15 @@ public:
     // it is still `dead`).
     void replace(ComPtr<webview2::ICoreWebView2Environment> const& dead, Ready ready);
 
+    // The environment on hand or under way: each creation starts a new generation.
+    unsigned generation() const { return m_generation; }
+    // The data folder this run's web views use (empty: the engine's default).
+    std::wstring data_folder() const;
+    // True the first time only: the run tells the user once that start-up failed.
+    bool take_start_failure_report() { return !std::exchange(m_start_failure_reported, true); }
+
 private:
     void start();
-    void attempt();
     void finish(HRESULT result, ComPtr<webview2::ICoreWebView2Environment> environment);
 
     WebView2Entry m_entry;
@@ -59,7 +70,8 @@ private:
     ComPtr<webview2::ICoreWebView2Environment> m_environment;
     std::vector<Ready> m_waiting;
     bool m_creating { false };
-    bool m_retried { false };
+    unsigned m_generation { 0 };
+    bool m_start_failure_reported { false };
     // Completions of attempts other than the latest are stale and dropped.
     unsigned m_attempt { 0 };
     // Completion handlers hold this weakly: the runtime may call them after we have gone.

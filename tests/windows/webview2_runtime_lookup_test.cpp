@@ -248,3 +248,47 @@ TEST(WebView2RuntimeLookup, VersionsAreFourNumbers)
 
 }
 }
+
+namespace orbelwick::win32 {
+namespace {
+
+TEST(WebView2RuntimeLookup, OneMinimumVersionForTheLookupAndTheEnvironmentOptions)
+{
+    EXPECT_EQ(parse_runtime_version(webview2_minimum_runtime_version_text), webview2_minimum_runtime_version);
+}
+
+TEST(WebView2RuntimeLookup, TheDataFolderTheMachinesOwnerChose)
+{
+    struct Case {
+        char const* name;
+        std::vector<Value> registry;
+        std::map<std::wstring, std::wstring> environment;
+        std::optional<std::wstring> folder;
+    };
+    Case const cases[] = {
+        { "neither is set", {}, {}, std::nullopt },
+        { "the variable wins over every policy", { policy(machine, L"UserDataFolder", L"*", L"D:\\machine") },
+            { { L"WEBVIEW2_USER_DATA_FOLDER", L"E:\\roaming\\pupil" } }, L"E:\\roaming\\pupil" },
+        { "an empty variable is not set", { policy(user, L"UserDataFolder", L"*", L"D:\\user") },
+            { { L"WEBVIEW2_USER_DATA_FOLDER", L"" } }, L"D:\\user" },
+        { "the machine's policy before the user's",
+            { policy(user, L"UserDataFolder", L"Orbelwick.exe", L"D:\\user"),
+                policy(machine, L"UserDataFolder", L"*", L"D:\\machine") },
+            {}, L"D:\\machine" },
+        { "the value named after the executable before \"*\"",
+            { policy(machine, L"UserDataFolder", L"*", L"D:\\every"),
+                policy(machine, L"UserDataFolder", L"orbelwick.EXE", L"D:\\ours") },
+            {}, L"D:\\ours" },
+        { "another program's value is not ours",
+            { policy(machine, L"UserDataFolder", L"Other.exe", L"D:\\other") }, {}, std::nullopt },
+        { "a relative folder is the executable's", { policy(user, L"UserDataFolder", L"*", L"data") }, {},
+            L"C:\\Apps\\Orbelwick\\data" },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(webview2_data_folder_override(sources_of(c.registry, c.environment)), c.folder);
+    }
+}
+
+}
+}

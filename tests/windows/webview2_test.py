@@ -62,7 +62,8 @@ LOOPBACK = f"http://orbelwick.localhost:{LOOPBACK_PORT}/"
 # How long a page may take to answer a close request (shell/desktop/close_request.h).
 page_close_answer_limit_s = 3
 ALONE = r"C:\alone\Orbelwick.exe"
-TARGET_VERSION = "101.0.1210.39"
+# The oldest runtime the program works with, also the oldest it enters.
+TARGET_VERSION = "86.0.616.0"
 
 # The `window` (28) and `webview` (4) commands granted to the start page, each with the
 # arguments it is called with and a check of its answer (True: the value; False: the error).
@@ -217,7 +218,7 @@ class WebView2Layer(unittest.TestCase):
         cls.calls += [("window", c, a, APP_PAGE) for c, a, _, _ in WINDOW_QUERIES]
         cls.calls += [("webview", c, a, APP_PAGE) for c, a, _, _ in WEBVIEW_QUERIES]
         cls.calls += [(g, c, a, APP_PAGE) for g, c, a, _, _ in MORE_QUERIES]
-        steps = ["option fail-environment-once", "option fail-controller-once"]
+        steps = ["option environment-fails-once fail", "option controller-fails-once fail"]
         for group, command, args, page in cls.calls:
             steps.append(f"call {page} plugin:{group}|{command}" + (f" {json.dumps(args)}" if args else ""))
         steps += [
@@ -365,7 +366,9 @@ class WebView2Layer(unittest.TestCase):
 
     def test_start_page_is_served_from_the_app_origin(self):
         # The app origin is served; documents and other requests are only noted (downloads).
-        self.assertEqual(self.values("filter"), [f"{APP_ORIGIN}/* 0", "* 1", "* 16"])
+        # The app origin for every kind of resource and the requests that may be downloads, from
+        # the page and its frames (ICoreWebView2_22); no document filter.
+        self.assertEqual(self.values("filter"), [f"{APP_ORIGIN}/* 0 sources 1", "* 16 sources 1"])
         # The bridge script is in place before the first navigation.
         names = [name for name, _ in self.record]
         self.assertLess(names.index("script_added"), names.index("navigate"))
@@ -419,7 +422,7 @@ class WebView2Layer(unittest.TestCase):
     def test_app_origin_popup_has_the_filter_bridge_and_settings(self):
         # The filter is added after the web view took the request (which replaces its
         # contents), the bridge before; the page is then served from the asset table.
-        self.assertEqual(self.values("popup_filter"), [f"{APP_ORIGIN}/* 0", "* 1", "* 16"])
+        self.assertEqual(self.values("popup_filter"), [f"{APP_ORIGIN}/* 0 sources 1", "* 16 sources 1"])
         self.assertEqual(self.values("popup_loaded"), [f"{APP_ORIGIN}/other.html 200 scripts=1"])
         self.assertEqual(self.values("new_window_refused_web_view"), [])
         self.assertEqual(self.values("setting").count("IsStatusBarEnabled 0"), 2)
@@ -889,7 +892,7 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.downloads = private_downloads_folder(SESSION)
-        for name in ("own-report.pdf", "third-party.pdf", "lure.pdf"):
+        for name in ("own-report.pdf", "third-party.pdf", "lure.pdf", "attendance.csv", "ad.csv", "absent.csv"):
             (cls.downloads / name).unlink(missing_ok=True)
         steps = [
             f"page {HOSTED}/classes",
@@ -904,6 +907,12 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
             f"page {cls.LURE}",
             f"location {cls.LURE_EXPORT}",
             "until download 4",
+            # Exports: files the hosted page made itself, and one an ad's frame made.
+            f"page {HOSTED}/classes",
+            "made-download page blob attendance.csv",
+            "made-download https://ads.example blob ad.csv",
+            "made-download page data absent.csv",
+            "until download 7",
             # Well past the wait for a download: a failure would have had its page by now.
             "pause 2000",
             "close",
@@ -913,8 +922,9 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
 
     @classmethod
     def interact(cls, folder):
-        """The user's part: cancels the first question, agrees to the second, cancels the third."""
-        for key in ("alt+c", "alt+d", "alt+c"):
+        """The user's part: cancels the first question, agrees to the second, cancels the third
+        and the fourth."""
+        for key in ("alt+c", "alt+d", "alt+c", "alt+c"):
             dialog = wait_for(program_dialogs, 120)
             if not dialog:
                 return
@@ -931,9 +941,9 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
         self.assertEqual(self.status, 0, self.stderr)
 
     def test_only_the_hosted_pages_own_download_is_saved_without_asking(self):
-        self.assertEqual(self.dialogs, ["alt+c", "alt+d", "alt+c"])
+        self.assertEqual(self.dialogs, ["alt+c", "alt+d", "alt+c", "alt+c"])
         saved = self.values("download")
-        self.assertEqual(len(saved), 4, saved)
+        self.assertEqual(len(saved), 7, saved)
         self.assertTrue(saved[0].startswith("saved ") and saved[0].endswith("own-report.pdf"), saved)
         # The frame of another site: asked, and refused.
         self.assertEqual(saved[1], "cancelled")
@@ -946,9 +956,15 @@ class DownloadsJudgedWhereTheyStart(unittest.TestCase):
         self.assertIn(f"{self.LURE_EXPORT} download", self.values("loaded"))
         self.assertEqual(self.values("navigate_to_string"), [])
         self.assertEqual(self.values("request").count(self.LURE_EXPORT), 1)
-        # Noted as they went out; nothing answered by the program.
-        self.assertIn("* 1", self.values("filter"))
-        self.assertIn("* 16", self.values("filter"))
+        # The hosted page's exports, blob: and data:, saved at once; the ad frame's asked and
+        # refused (its question's answer comes last).
+        exports = sorted(line.rpartition("\\")[2] if line.startswith("saved ") else line for line in saved[4:])
+        self.assertEqual(exports, ["absent.csv", "attendance.csv", "cancelled"], saved)
+        self.assertFalse((self.downloads / "ad.csv").exists())
+        # Requests of no particular kind noted as they went out, from the page and its frames of
+        # every origin; navigations from their own events, no document filter.
+        self.assertIn("* 16 sources 1", self.values("filter"))
+        self.assertNotIn("* 1", self.values("filter"))
 
 
 LOADING_SCREEN = (0x0F, 0x17, 0x2A)
@@ -1870,20 +1886,142 @@ def within_frame(client, frame, border=40):
             and width >= frame_width - border and height >= frame_height - border)
 
 
+def answer_start_failure_dialog(process, texts, timeout=90):
+    """Waits (at most `timeout` s) for the program's start-failure dialog: a top-level window
+    titled as the program beside its main window, smaller than it. Keeps its screenshot and the
+    texts the window probe reads in it in `texts`, then closes it as its close box does."""
+    def dialog():
+        for window in SESSION.windows_named("^Orbelwick$"):
+            if SESSION.geometry(window)[2] < 700:
+                return window
+        return process.poll() is not None
+    found = wait_for(dialog, timeout)
+    if found is True or not found:
+        return
+    wait_for(lambda: False, 1)
+    SESSION.screenshot(ARTIFACTS / f"start-failure-{len(texts)}.png")
+    texts.append(" ".join(entry.get("text") or "" for entry in SESSION.probe()))
+    request_close(SESSION.display, found)
+
+
 class StartUpFailures(unittest.TestCase):
+    """A web view that cannot be made ends start-up with 101, after the program's own dialog
+    has said why and what to try; each step is made once more when trying again can help. The
+    runtime fails as its reference documents, or never answers (WebView2Feedback #920)."""
+
+    def run_failing(self, scenario):
+        texts = []
+        status, stderr, record, _ = run_program(scenario, during=lambda _: answer_start_failure_dialog(
+            SESSION.processes[-1], texts))
+        return status, stderr, record, texts
+
     def test_a_refused_bridge_script_is_a_start_up_failure(self):
-        status, stderr, record, _ = run_program(["option fail-add-script", "close"])
+        status, stderr, record, texts = self.run_failing(["option fail-add-script", "close"])
         self.assertEqual(status, 101)
         self.assertEqual(stderr, b"Failed to setup app: AddScriptToExecuteOnDocumentCreated failed "
                                  b"(HRESULT 0x80004005)\n")
         self.assertNotIn("navigate", [name for name, _ in record])
+        self.assertEqual(len(texts), 1, "the dialog came once")
+        self.assertIn("could not start the web view", texts[0])
+        self.assertIn("0x80004005", texts[0])
 
     def test_a_data_folder_in_use_with_other_settings_is_not_tried_again(self):
-        status, stderr, record, _ = run_program(["option fail-controller-invalid-state-once", "close"])
+        status, stderr, record, texts = self.run_failing(["option controller-fails-once invalid-state", "close"])
         self.assertEqual(status, 101)
         self.assertTrue(stderr.startswith(b"Failed to setup app: creating the WebView2 controller failed "
                                           b"(HRESULT 0x8007139F): the web engine's data folder is in use"), stderr)
         self.assertEqual([value for name, value in record if name == "controller_attempt"], ["1"])
+        self.assertIn("in use by the web engine with other settings", texts[0])
+        self.assertIn(r"AppData\Local\com.orbelwick.app", texts[0])
+
+    def test_a_data_folder_that_cannot_be_written_ends_in_the_dialog_naming_it(self):
+        status, stderr, record, texts = self.run_failing(["option controller-fails access-denied", "close"])
+        self.assertEqual(status, 101)
+        self.assertEqual(stderr, b"Failed to setup app: creating the WebView2 controller failed (HRESULT 0x80070005)\n")
+        # Once more, in a fresh environment.
+        self.assertEqual([value for name, value in record if name == "controller_attempt"], ["1", "2"])
+        self.assertEqual([value for name, value in record if name == "environment_attempt"], ["1", "2"])
+        self.assertIn("cannot be written", texts[0])
+        self.assertIn("UserDataFolder policy", texts[0])
+
+    def test_runtime_files_gone_during_an_update_are_tried_again_in_a_fresh_environment(self):
+        status, stderr, record, _ = run_program(["option environment-fails-once file-not-found",
+                                                 "option controller-fails-once file-not-found", "close"])
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([value for name, value in record if name == "environment_result"],
+                         ["0x80070002", "ok", "ok"])
+        self.assertEqual([value for name, value in record if name == "controller_result"], ["0x80070002", "ok"])
+        self.assertTrue(record_contains_pair(record, "navigate"))
+
+    def test_a_web_view_that_never_comes_is_made_once_more_and_then_serves_the_start_page(self):
+        started = time.monotonic()
+        status, stderr, record, _ = run_program(["option controller-fails-once never", "close"])
+        self.assertLess(time.monotonic() - started, 45 + 15, "a limit, not a measure: Wine's own start included")
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([value for name, value in record if name == "controller_result"], ["never", "ok"])
+        self.assertEqual([value for name, value in record if name == "environment_attempt"], ["1", "2"])
+        self.assertTrue(record_contains_pair(record, "navigate"))
+
+    def test_a_web_view_that_comes_after_its_time_is_closed_and_changes_nothing(self):
+        # The first web view comes 30 s late, after the second has taken its place.
+        status, stderr, record, _ = run_program(["option controller-fails-once late", "until controller_result 2",
+                                                 "pause 300", "close"])
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([value for name, value in record if name == "controller_result"], ["ok", "ok"])
+        self.assertEqual([value for name, value in record if name == "controller"],
+                         ["closed with its window", "closed with its window"])
+        self.assertEqual(record_contains_pair(record, "navigate"), True)
+        self.assertEqual([value for name, value in record if name == "navigate"].count(APP_PAGE), 1)
+
+    def test_a_web_view_that_never_comes_twice_ends_in_the_dialog(self):
+        status, stderr, record, texts = self.run_failing(["option controller-fails never"])
+        self.assertEqual(status, 101)
+        self.assertEqual(stderr, b"Failed to setup app: the WebView2 controller was not created within 20 s, twice\n")
+        self.assertEqual([value for name, value in record if name == "controller_result"], ["never", "never"])
+        self.assertIn("did not answer", texts[0])
+        self.assertNotIn("navigate", [name for name, _ in record])
+
+
+class DataFolderOverrides(unittest.TestCase):
+    """The data folder IT chose, as Microsoft's loader honours it: WEBVIEW2_USER_DATA_FOLDER,
+    else the UserDataFolder policy (the value named after the executable, else "*"); with
+    neither, the program's own folder in the user's local application data."""
+
+    POLICY = r"HKCU\Software\Policies\Microsoft\Edge\WebView2\UserDataFolder"
+
+    def folder_entered(self, shell_prefix=None):
+        status, stderr, record, _ = run_program(["close"], shell_prefix=shell_prefix)
+        self.assertEqual(status, 0, stderr)
+        return [value for name, value in record if name == "user_data_folder"]
+
+    def test_the_variable_then_the_policy_then_the_programs_own(self):
+        self.assertEqual(self.folder_entered("WEBVIEW2_USER_DATA_FOLDER='D:\\roaming\\pupil' exec"),
+                         [r"D:\roaming\pupil"])
+        SESSION.wine("reg", "add", self.POLICY, "/v", "*", "/t", "REG_SZ", "/d", r"C:\every", "/f")
+        SESSION.wine("reg", "add", self.POLICY, "/v", "Orbelwick.exe", "/t", "REG_SZ", "/d", r"C:\profiles\orbelwick",
+                     "/f")
+        try:
+            self.assertEqual(self.folder_entered(), [r"C:\profiles\orbelwick"])
+            SESSION.wine("reg", "delete", self.POLICY, "/v", "Orbelwick.exe", "/f")
+            self.assertEqual(self.folder_entered(), [r"C:\every"])
+        finally:
+            SESSION.wine("reg", "delete", self.POLICY, "/f")
+        self.assertEqual(self.folder_entered(),
+                         [rf"C:\users\{SESSION.user()}\AppData\Local\com.orbelwick.app"])
+
+
+class MinimizedWindow(unittest.TestCase):
+    """While its window is minimized the web view is hidden (IsVisible FALSE), as Microsoft's
+    reference asks, and shown again on restore."""
+
+    def test_hidden_while_minimized_and_shown_on_restore(self):
+        status, stderr, record, _ = run_program(["minimize", "pause 500", "restore", "pause 500", "close"])
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual([value for name, value in record if name == "visible"], ["1", "0", "1"])
+
+
+def record_contains_pair(record, name, value=None):
+    return any(n == name and (value is None or v == value) for n, v in record)
 
 
 class TestRuntimeExports(unittest.TestCase):
@@ -1968,7 +2106,9 @@ class ProcessFailures(unittest.TestCase):
     def test_a_crash_loop_ends_on_our_page_with_its_button(self):
         login = f"{HOSTED}/login"
         self.assertEqual(self.values(self.loop, "process_failed"), ["1", "1", "1"])
-        self.assertEqual(self.values(self.loop, "error_page"), [login] * 3)
+        # The built-in error page is off: each crash leaves a blank page until the program acts.
+        self.assertEqual(self.values(self.loop, "blank_page"), [login] * 3)
+        self.assertEqual(self.values(self.loop, "error_page"), [])
         # Once at once, once after our page; never after the third.
         self.assertEqual(self.pages_opened(self.loop), [APP_PAGE, login, login])
         self.assertEqual(self.values(self.loop, "loaded").count(f"{login} 200 scripts=1"), 3)
@@ -1989,6 +2129,12 @@ class ProcessFailures(unittest.TestCase):
         login = f"{HOSTED}/login"
         self.assertEqual(self.values(self.renewal, "environment_attempt"), ["1", "2"])
         self.assertEqual(self.values(self.renewal, "controller_result"), ["ok", "ok"])
+        # The new environment is asked for only once the old browser's processes have all gone
+        # (BrowserProcessExited, whose handler the program had added).
+        names = [name for name, _ in self.renewal[2]]
+        exited = names.index("browser_process_exited")
+        self.assertEqual(self.values(self.renewal, "browser_process_exited"), ["1"])
+        self.assertEqual([n for n in names[:exited] if n == "environment_attempt"], ["environment_attempt"])
         self.assertIn("closed by the runtime", self.values(self.renewal, "controller"))
         # GPU (6), utility (4) and frame renderer (3) change nothing; the browser process (0)
         # closes the web view; the new one's renderer (1) fails once.
@@ -2002,9 +2148,10 @@ class ProcessFailures(unittest.TestCase):
         self.assertIn({"width": 800, "height": 600}, payloads)
         self.assertEqual(self.values(self.renewal, "visible"), ["1", "1"])
 
-    def test_nothing_is_called_on_a_closed_web_view(self):
+    def test_nothing_is_called_on_a_closed_web_view_nor_from_another_thread(self):
         for run in (self.loop, self.renewal):
             self.assertEqual(self.values(run, "closed_call"), [])
+            self.assertEqual(self.values(run, "wrong_thread"), [])
 
 
 if __name__ == "__main__":

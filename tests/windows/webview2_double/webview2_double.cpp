@@ -79,12 +79,9 @@
 // DLL, its "option" lines apply
 // from the first call on and its other lines run one after another once the first page has
 // been served:
-//   option fail-environment-once     the first environment's creation completes with E_FAIL
-//                                    (documented: the runtime could not start)
-//   option fail-controller-once      the first web view's creation completes with E_FAIL
-//   option fail-controller-invalid-state-once   the first web view's creation completes with
-//                                    HRESULT_FROM_WIN32(ERROR_INVALID_STATE) (documented: the
-//                                    data folder is in use with other options)
+//   option <environment|controller>-fails[-once] <file-not-found|access-denied|invalid-state|fail|never>
+//                                    every (or the first) creation of that step fails so, or
+//                                    never completes (see creation_outcome())
 //   option fail-add-script           AddScriptToExecuteOnDocumentCreated completes with E_FAIL
 //   option runtime-before-1185       a runtime older than WebView2 1.0.1185.39: no
 //                                    ICoreWebView2_11 or later and no
@@ -113,6 +110,10 @@
 //                                    the host set Handled, "default_download_dialog opened"
 //                                    records the runtime's own dialog
 //   frame-download <frame URL> <name>   the same, started by a frame of the page at <frame URL>
+//   minimize, restore                the user minimizes the window of the web view, or restores it
+//   made-download <page|frame origin> <blob|data> <name>   a file the page (or its frame of
+//                                    that origin) made itself, downloaded from a blob: or data:
+//                                    address: no request goes out
 //   held-download <name>             the same, but the server holds its answer: the download
 //                                    starts half a second after its request
 //   script-close <main|popup>        the page of the main web view or of the one that took a
@@ -392,6 +393,39 @@ bool take_option(std::string const& name) { return scenario().options.erase(name
 // An option that applies to the whole run.
 bool has_option(std::string const& name) { return scenario().options.contains(name); }
 
+// How a creation of the scenario ends: "option <step>-fails <how>" for every try,
+// "option <step>-fails-once <how>" for the first, where <step> is environment or controller and
+// <how> is one of the failures Microsoft's reference documents for CreateCoreWebView2Environment*
+// and CreateCoreWebView2Controller: file-not-found (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+// the runtime's files gone during an update), access-denied (E_ACCESSDENIED, a data folder that
+// cannot be written), invalid-state (HRESULT_FROM_WIN32(ERROR_INVALID_STATE), the folder in use
+// with other settings), fail (E_FAIL); never: the completion never comes, as reported on
+// WebView2Feedback #920 and #3254 (the handler is kept, never called); or late: it comes, with
+// success, after half a minute.
+struct CreationOutcome {
+    bool completes { true };
+    HRESULT result { S_OK };
+    UINT delay_ms { 10 };
+};
+
+CreationOutcome creation_outcome(std::string const& step)
+{
+    static std::pair<char const*, HRESULT> const failures[] = {
+        { "file-not-found", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) },
+        { "access-denied", E_ACCESSDENIED },
+        { "invalid-state", HRESULT_FROM_WIN32(ERROR_INVALID_STATE) },
+        { "fail", E_FAIL },
+        { "never", S_OK },
+        { "late", S_OK },
+    };
+    for (auto const& [how, result] : failures) {
+        if (take_option(step + "-fails-once " + how) || has_option(step + "-fails " + how))
+            return { std::string_view(how) != "never", result,
+                std::string_view(how) == "late" ? 30000u : 10u };
+    }
+    return {};
+}
+
 // "devtools-policy off": the DeveloperToolsAvailability policy turns the DevTools protocol off
 // from then on; CallDevToolsProtocolMethod is still taken and fails in its answer.
 bool& devtools_refused()
@@ -405,6 +439,10 @@ bool& devtools_refused()
 // It has ICoreWebView2Controller2, which came with 1.0.774.44.
 bool runtime_before_1185() { return has_option("runtime-before-1185"); }
 
+// "option runtime-before-2365": a runtime older than WebView2 1.0.2365.46, without
+// ICoreWebView2_22's filters by request source.
+bool runtime_before_2365() { return runtime_before_1185() || has_option("runtime-before-2365"); }
+
 // Browser processes by data folder: the arguments each was started with. A web view in the
 // same folder with other arguments is refused (documented for CreateCoreWebView2Controller).
 std::map<std::wstring, std::wstring>& running_browsers()
@@ -413,9 +451,24 @@ std::map<std::wstring, std::wstring>& running_browsers()
     return running;
 }
 
+// Every object belongs to the thread that made it: the runtime's objects may be called only
+// from it, and a call from any other fails with RPC_E_WRONG_THREAD (Microsoft's "Threading model
+// for WebView2 apps": requests into the WebView2 must be done on the UI thread that created it).
 template<typename Interface> class Object : public ComObject<Interface>, Counted {
 public:
     using ComObject<Interface>::ComObject;
+
+protected:
+    bool off_thread(char const* method) const
+    {
+        if (GetCurrentThreadId() == m_thread)
+            return false;
+        record("wrong_thread", method);
+        return true;
+    }
+
+private:
+    DWORD m_thread { GetCurrentThreadId() };
 };
 
 class Deferral final : public Object<ICoreWebView2Deferral> {
@@ -510,12 +563,23 @@ public:
         }
         return ComObject::QueryInterface(iid, object);
     }
+// Every setting reads back what was last put, TRUE before (each one's documented default,
+// Microsoft's reference of ICoreWebView2Settings and its later interfaces).
 #define ORBELWICK_SETTING(name)                                                                              \
     HRESULT STDMETHODCALLTYPE put_##name(BOOL value) override                                                \
     {                                                                                                        \
         record("setting", std::string(#name " ") + (value ? "1" : "0"));                                     \
+        m_##name = value;                                                                                    \
         return S_OK;                                                                                         \
-    }
+    }                                                                                                        \
+    HRESULT STDMETHODCALLTYPE get_##name(BOOL* value) override                                               \
+    {                                                                                                        \
+        if (!value)                                                                                          \
+            return E_POINTER;                                                                                \
+        *value = m_##name;                                                                                   \
+        return S_OK;                                                                                         \
+    }                                                                                                        \
+    BOOL m_##name { TRUE };
     ORBELWICK_SETTING(IsScriptEnabled)
     ORBELWICK_SETTING(IsWebMessageEnabled)
     ORBELWICK_SETTING(IsStatusBarEnabled)
@@ -544,6 +608,20 @@ public:
     {
         record("setting", std::string("AreDefaultScriptDialogsEnabled ") + (value ? "1" : "0"));
         change(default_script_dialogs, value, "AreDefaultScriptDialogsEnabled");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_AreDefaultContextMenusEnabled(BOOL* value) override
+    {
+        if (!value)
+            return E_POINTER;
+        *value = default_context_menus;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_AreDefaultScriptDialogsEnabled(BOOL* value) override
+    {
+        if (!value)
+            return E_POINTER;
+        *value = default_script_dialogs;
         return S_OK;
     }
     BOOL default_context_menus { TRUE };
@@ -820,7 +898,8 @@ private:
 // navigation it belongs to.
 class NavigationStartingArgs final : public Object<ICoreWebView2NavigationStartingEventArgs3> {
 public:
-    NavigationStartingArgs(std::wstring uri, bool user, bool redirected, UINT64 id, NavigationKind kind)
+    NavigationStartingArgs(std::wstring uri, bool user, bool redirected, UINT64 id, NavigationKind kind,
+        std::optional<std::wstring> const& referer)
         : Object(iid_navigation_starting_args3)
         , m_uri(std::move(uri))
         , m_user(user)
@@ -828,6 +907,17 @@ public:
         , m_id(id)
         , m_kind(kind)
     {
+        if (referer)
+            m_headers[L"Referer"] = *referer;
+    }
+    // The headers the navigation's request goes out with (the Referer a browser sends).
+    HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders** headers) override
+    {
+        if (!headers)
+            return E_POINTER;
+        *headers = new RequestHeaders(m_headers);
+        (*headers)->AddRef();
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
@@ -884,6 +974,7 @@ private:
     UINT64 m_id;
     NavigationKind m_kind;
     BOOL m_cancel { FALSE };
+    std::map<std::wstring, std::wstring> m_headers;
 };
 
 class ContentLoadingArgs final : public Object<ICoreWebView2ContentLoadingEventArgs> {
@@ -1504,10 +1595,10 @@ template<typename Handler> struct Handlers {
     }
 };
 
-class WebView final : public Object<ICoreWebView2_16> {
+class WebView final : public Object<ICoreWebView2_22> {
 public:
     WebView(Environment* environment, HWND parent)
-        : Object(iid_webview16)
+        : Object(iid_webview22)
         , m_environment(environment)
         , m_parent(parent)
         , m_settings(ComPtr<ICoreWebView2Settings5>::adopt(new Settings()))
@@ -1520,16 +1611,17 @@ public:
     {
         // ICoreWebView2 and the later interfaces up to ICoreWebView2_16 (each extends the one
         // before, so one object has them all); a runtime before 1.0.1185 stops at the tenth.
+        // ICoreWebView2_22 (filters by request source) from 1.0.2365.46: not before then.
         bool const later = IsEqualGUID(iid, iid_webview11) || IsEqualGUID(iid, iid_webview14)
-            || IsEqualGUID(iid, iid_webview16);
-        if (later && runtime_before_1185()) {
+            || IsEqualGUID(iid, iid_webview16) || IsEqualGUID(iid, iid_webview22);
+        if ((later && runtime_before_1185()) || (IsEqualGUID(iid, iid_webview22) && runtime_before_2365())) {
             *object = nullptr;
             return E_NOINTERFACE;
         }
         for (GUID const* known :
-            { &iid_webview, &iid_webview2, &iid_webview4, &iid_webview11, &iid_webview14 }) {
+            { &iid_webview, &iid_webview2, &iid_webview4, &iid_webview11, &iid_webview14, &iid_webview16 }) {
             if (IsEqualGUID(iid, *known)) {
-                *object = static_cast<ICoreWebView2_16*>(this);
+                *object = static_cast<ICoreWebView2_22*>(this);
                 AddRef();
                 return S_OK;
             }
@@ -1556,6 +1648,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override
     {
+        if (off_thread("Navigate"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("Navigate");
         if (!uri)
@@ -1656,6 +1750,8 @@ public:
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR javascript,
         ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override
     {
+        if (off_thread("AddScriptToExecuteOnDocumentCreated"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("AddScriptToExecuteOnDocumentCreated");
         if (!javascript)
@@ -1677,6 +1773,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override
     {
+        if (off_thread("PostWebMessageAsJson"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("PostWebMessageAsJson");
         record(m_label + "answer", utf8(json));
@@ -1716,12 +1814,26 @@ public:
     {
         return m_resource_requested.remove(token);
     }
+    // Deprecated: fires for the main frame and its same-origin frames only
+    // (WebView2Announcements #102).
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) override
     {
         if (!uri)
             return E_INVALIDARG;
         record(m_label + "filter", utf8(uri) + " " + std::to_string(context));
-        m_filters.push_back({ uri, context });
+        m_filters.push_back({ uri, context, 0 });
+        return S_OK;
+    }
+    // ICoreWebView2_22: fires for the sources named (DOCUMENT 1: the page, its frames of every
+    // origin, its dedicated workers; SHARED_WORKER 2, SERVICE_WORKER 4, which no page here starts).
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, int context, int source_kinds) override
+    {
+        if (!uri || source_kinds == 0)
+            return E_INVALIDARG;
+        record(m_label + "filter",
+            utf8(uri) + " " + std::to_string(context) + " sources " + std::to_string(source_kinds));
+        m_filters.push_back({ uri, context, source_kinds });
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
@@ -1785,6 +1897,8 @@ public:
     HRESULT STDMETHODCALLTYPE ExecuteScript(
         LPCWSTR javascript, ICoreWebView2ExecuteScriptCompletedHandler* handler) override
     {
+        if (off_thread("ExecuteScript"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("ExecuteScript");
         if (!javascript)
@@ -1892,7 +2006,9 @@ public:
     }
 
     // ProcessFailed of `kind`. A main-frame renderer that exits takes the page with it: the
-    // runtime shows its error page (a new document) until the host reloads.
+    // runtime shows its error page (a new document) until the host reloads, or a blank page
+    // when the host turned the built-in error page off (Microsoft's reference of
+    // IsBuiltInErrorPageEnabled).
     void process_failed(
         ProcessFailedKind kind, ProcessFailedReason reason, int exit_code, std::wstring description)
     {
@@ -1904,9 +2020,12 @@ public:
         m_process_failed.raise(this, args.get());
         if (kind == ProcessFailedKind::RenderProcessExited && !m_closed) {
             m_leave_handler.clear();
-            auto loading = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs(true, ++m_navigation));
+            BOOL error_page = TRUE;
+            m_settings->get_IsBuiltInErrorPageEnabled(&error_page);
+            auto loading = ComPtr<ContentLoadingArgs>::adopt(
+                new ContentLoadingArgs(error_page != FALSE, ++m_navigation));
             m_content_loading.raise(this, loading.get());
-            record(m_label + "error_page", utf8(m_source));
+            record(m_label + (error_page ? "error_page" : "blank_page"), utf8(m_source));
         }
     }
 
@@ -1995,20 +2114,39 @@ private:
         return uri.compare(0, star, filter, 0, star) == 0;
     }
 
-    bool filtered(std::wstring const& uri, int context) const
+    // The origin of the document the frame of a request would belong to, `uri`'s own for a
+    // frame's navigation.
+    static std::wstring frame_origin(std::wstring const& uri)
     {
-        for (auto const& [filter, kind] : m_filters) {
-            if (matches(filter, uri) && (kind == web_resource_context_all || kind == context))
-                return true;
+        auto const scheme = uri.find(L"://");
+        auto const end = scheme == std::wstring::npos ? std::wstring::npos : uri.find(L'/', scheme + 3);
+        return uri.substr(0, end);
+    }
+
+    // Whether a filter lets a request through: `frame` is the origin of the frame the request
+    // comes from (empty for the main frame). A deprecated filter passes over frames of another
+    // origin than the page's (WebView2Announcements #102); a "*" document filter never fires in
+    // a secondary web view of the browser process (WebView2Feedback #4689).
+    bool filtered(std::wstring const& uri, int context, std::wstring const& frame) const
+    {
+        bool const cross_origin_frame = !frame.empty() && frame != frame_origin(m_source);
+        for (auto const& [filter, kind, sources] : m_filters) {
+            if (!matches(filter, uri) || (kind != web_resource_context_all && kind != context))
+                continue;
+            if (sources == 0 && cross_origin_frame)
+                continue;
+            if (filter == L"*" && kind == web_resource_context_document && !m_label.empty())
+                continue;
+            return true;
         }
         return false;
     }
 
     // WebResourceRequested for a request the filters let through: the host's answer, if any.
-    ComPtr<Response> ask_host(
-        std::wstring const& uri, int context, std::optional<std::wstring> const& referer)
+    ComPtr<Response> ask_host(std::wstring const& uri, int context,
+        std::optional<std::wstring> const& referer, std::wstring const& frame = L"")
     {
-        if (!filtered(uri, context))
+        if (!filtered(uri, context, frame))
             return {};
         auto args = ComPtr<ResourceRequestedArgs>::adopt(new ResourceRequestedArgs(uri, referer));
         m_resource_requested.raise(this, args.get());
@@ -2042,11 +2180,11 @@ private:
 
     // NavigationStarting for `uri` (again for each redirect, under the same id): true when
     // a handler cancelled it, which leaves the current page as it is.
-    bool cancelled_at_start(
-        std::wstring const& uri, bool user, bool redirected, UINT64 id, NavigationKind kind, bool frame)
+    bool cancelled_at_start(std::wstring const& uri, bool user, bool redirected, UINT64 id,
+        NavigationKind kind, bool frame, std::optional<std::wstring> const& referer = std::nullopt)
     {
         auto args = ComPtr<NavigationStartingArgs>::adopt(
-            new NavigationStartingArgs(uri, user, redirected, id, kind));
+            new NavigationStartingArgs(uri, user, redirected, id, kind, referer));
         (frame ? m_frame_navigation_starting : m_navigation_starting).raise(this, args.get());
         if (!args->cancelled())
             return false;
@@ -2069,9 +2207,10 @@ private:
     {
         bool redirected = false;
         for (int hops = 0;; ++hops) {
-            if (cancelled_at_start(uri, user, redirected, id, kind, frame))
+            if (cancelled_at_start(uri, user, redirected, id, kind, frame, referer))
                 return std::nullopt;
-            if (auto response = ask_host(uri, web_resource_context_document, referer))
+            if (auto response
+                = ask_host(uri, web_resource_context_document, referer, frame ? frame_origin(uri) : L""))
                 return Destination { uri, std::nullopt, response };
             record(m_label + "request", utf8(uri));
             NetworkAnswer answer = network_answer(uri);
@@ -2392,7 +2531,13 @@ private:
     std::wstring m_source;
     std::vector<std::wstring> m_scripts;
     // Each filter's address pattern and resource kind (web_resource_context_all: any).
-    std::vector<std::pair<std::wstring, int>> m_filters;
+    struct Filter {
+        std::wstring uri;
+        int context;
+        // ICoreWebView2_22's source kinds; 0 for a deprecated filter.
+        int sources;
+    };
+    std::vector<Filter> m_filters;
     // Bumped when NewWindow replaces the contents.
     unsigned m_contents { 0 };
     bool m_navigated { false };
@@ -3073,6 +3218,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override
     {
+        if (off_thread("put_Bounds"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return refused_when_closed("put_Bounds");
         m_bounds = bounds;
@@ -3082,6 +3229,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE MoveFocus(int reason) override
     {
+        if (off_thread("MoveFocus"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
         // COREWEBVIEW2_MOVE_FOCUS_REASON: programmatic, next, previous.
@@ -3099,6 +3248,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Close() override
     {
+        if (off_thread("Close"))
+            return RPC_E_WRONG_THREAD;
         if (m_closed)
             return S_OK;
         m_closed = true;
@@ -3215,6 +3366,14 @@ LRESULT CALLBACK webview_window_procedure(HWND hwnd, UINT message, WPARAM wparam
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
+class BrowserExitArgs final : public Object<ICoreWebView2BrowserProcessExitedEventArgs> {
+public:
+    BrowserExitArgs()
+        : Object(iid_browser_process_exited_args)
+    {
+    }
+};
+
 class Environment final : public Object<ICoreWebView2Environment9> {
 public:
     Environment(std::wstring user_data_folder, std::wstring arguments)
@@ -3226,6 +3385,11 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (IsEqualGUID(iid, iid_environment)) {
+            *object = static_cast<ICoreWebView2Environment9*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (IsEqualGUID(iid, iid_environment5)) {
             *object = static_cast<ICoreWebView2Environment9*>(this);
             AddRef();
             return S_OK;
@@ -3254,6 +3418,8 @@ public:
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
+        if (off_thread("CreateCoreWebView2Controller"))
+            return RPC_E_WRONG_THREAD;
         if (!IsWindow(parent) || !handler)
             return E_INVALIDARG;
         // Its browser process is gone: it makes no more web views.
@@ -3265,32 +3431,36 @@ public:
         kept_completions().controller = kept;
         record("controller_attempt", std::to_string(++controller_attempts()));
         auto controller = ComPtr<Controller>::adopt(new Controller(this, parent));
-        bool const failing = take_option("fail-controller-once");
-        bool const in_use = take_option("fail-controller-invalid-state-once");
+        CreationOutcome const outcome = creation_outcome("controller");
+        if (!outcome.completes) {
+            record("controller_result", "never");
+            controller->discard();
+            return S_OK;
+        }
         std::wstring const folder = m_user_data_folder;
         std::wstring const arguments = m_arguments;
-        later([kept, controller, parent, failing, in_use, folder, arguments] {
-            HRESULT result = S_OK;
-            if (!IsWindow(parent)) {
-                result = E_ABORT;
-            } else if (failing) {
-                result = E_FAIL;
-            } else if (in_use) {
-                result = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-            } else {
-                auto [running, started] = running_browsers().emplace(folder, arguments);
-                if (!started && running->second != arguments)
-                    result = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-            }
-            if (FAILED(result)) {
-                controller->discard();
-                record("controller_result", hex(result));
-                kept->Invoke(result, nullptr);
-                return;
-            }
-            record("controller_result", "ok");
-            kept->Invoke(S_OK, controller.get());
-        });
+        later(
+            [kept, controller, parent, outcome, folder, arguments] {
+                HRESULT result = S_OK;
+                if (!IsWindow(parent)) {
+                    result = E_ABORT;
+                } else if (FAILED(outcome.result)) {
+                    result = outcome.result;
+                } else {
+                    auto [running, started] = running_browsers().emplace(folder, arguments);
+                    if (!started && running->second != arguments)
+                        result = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+                }
+                if (FAILED(result)) {
+                    controller->discard();
+                    record("controller_result", hex(result));
+                    kept->Invoke(result, nullptr);
+                    return;
+                }
+                record("controller_result", "ok");
+                kept->Invoke(S_OK, controller.get());
+            },
+            outcome.delay_ms);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
@@ -3315,17 +3485,39 @@ public:
         if (m_browser_exited)
             return;
         m_browser_exited = true;
-        running_browsers().erase(m_user_data_folder);
         for (Controller* controller : std::set(live_controllers())) {
             if (controller->environment() == this)
                 controller->browser_exited();
         }
+        // Every process of the browser has gone some time after its web views were told
+        // (Microsoft's reference for BrowserProcessExited, ICoreWebView2Environment5): only
+        // then is the data folder free for a new browser process.
+        auto self = ComPtr<Environment>::retain(this);
+        later(
+            [self] {
+                running_browsers().erase(self->m_user_data_folder);
+                record("browser_process_exited", std::to_string(self->m_exited.handlers.size()));
+                auto args = ComPtr<BrowserExitArgs>::adopt(new BrowserExitArgs());
+                self->m_exited.raise(static_cast<ICoreWebView2Environment*>(self.get()), args.get());
+            },
+            300);
+    }
+    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler* handler, EventToken* token) override
+    {
+        return m_exited.add(handler, token, m_next_token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventToken token) override
+    {
+        return m_exited.remove(token);
     }
 
 private:
     std::wstring m_user_data_folder;
     std::wstring m_arguments;
     bool m_browser_exited { false };
+    Handlers<ICoreWebView2BrowserProcessExitedEventHandler> m_exited;
+    std::int64_t m_next_token { 0 };
 };
 
 void WebView::raise_certificate_error(std::wstring const& uri)
@@ -3400,7 +3592,8 @@ void WebView::page_download(std::wstring const& from, std::wstring const& name,
     std::optional<DownloadInterruption> interruption, UINT held_ms)
 {
     std::wstring const uri = L"https://files.example/" + name;
-    ask_host(uri, web_resource_context_other, referer_for(from, uri));
+    ask_host(
+        uri, web_resource_context_other, referer_for(from, uri), from == m_source ? L"" : frame_origin(from));
     record(m_label + "request", utf8(uri));
     if (held_ms == 0)
         return start_download(uri, name, interruption);
@@ -3603,6 +3796,20 @@ void WebView::run_step(std::string const& verb, std::string const& one, std::str
         page_download(m_source, wide(name), interruption, 0);
     } else if (verb == "frame-download") {
         page_download(wide(one), wide(two), std::nullopt, 0);
+    } else if (verb == "minimize" || verb == "restore") {
+        // The user minimizes the web view's window, or brings it back.
+        ShowWindow(GetAncestor(m_parent, GA_ROOT), verb == "minimize" ? SW_MINIMIZE : SW_RESTORE);
+    } else if (verb == "made-download") {
+        // A file the page (or its frame at <one>) made itself and offers with a download link:
+        // blob: addresses name the origin of the document that made them, data: ones none. No
+        // request goes out, so no filter sees it.
+        std::wstring const from = one == "page" ? frame_origin(m_source) : wide(one);
+        auto const space = two.find(' ');
+        std::string const scheme = two.substr(0, space);
+        std::wstring const name = wide(two.substr(space + 1));
+        start_download(scheme == "blob" ? L"blob:" + from + L"/6f1c2a4e-8d3b-4f7a-9e21-5b0c7d9a1f33"
+                                        : L"data:text/csv;base64,Y2xhc3MsYWJzZW50CjdiLDIK",
+            name, std::nullopt);
     } else if (verb == "held-download") {
         page_download(m_source, wide(one), std::nullopt, 500);
     } else if (verb == "script-close") {
@@ -3699,13 +3906,16 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     }
     auto kept = keep(handler);
     kept_completions().environment = kept;
-    bool const failing = take_option("fail-environment-once");
+    CreationOutcome const outcome = creation_outcome("environment");
+    if (!outcome.completes) {
+        record("environment_result", "never");
+        return S_OK;
+    }
     std::wstring const folder = user_data_folder ? user_data_folder : L"";
-    later([kept, failing, folder, arguments] {
-        if (failing) {
-            // Documented: E_FAIL, the runtime could not start.
-            record("environment_result", hex(E_FAIL));
-            kept->Invoke(E_FAIL, nullptr);
+    later([kept, outcome, folder, arguments] {
+        if (FAILED(outcome.result)) {
+            record("environment_result", hex(outcome.result));
+            kept->Invoke(outcome.result, nullptr);
             return;
         }
         record("environment_result", "ok");
