@@ -6,13 +6,13 @@
 #include "shell/bridge/bridge_script.h"
 #include "shell/bridge/caller_origin.h"
 #include "shell/commands/core_registry.h"
+#include "shell/desktop/page_window.h"
+#include "shell/desktop/window_state.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/data_folder.h"
 #include "shell/gtk/gtk_commands.h"
 #include "shell/gtk/scheme_responder.h"
 #include "shell/gtk/window_icons.h"
-#include "shell/desktop/page_window.h"
-#include "shell/desktop/window_state.h"
 
 #include <chrono>
 #include <cstdio>
@@ -85,8 +85,9 @@ PathEnvironment path_environment(std::string const& identifier)
 GtkApp::GtkApp(AppContext context, InvocationKeys keys)
     : m_context(std::move(context))
     , m_bridge_scripts { .page = bridge_script({}, BridgeTransport::WebKit),
+        .other_page = bridge_script({}, BridgeTransport::WebKit, other_page_bounds),
         .app_documents = bridge_posting_script(keys.marked),
-        .other_documents = bridge_posting_script(keys.unmarked) }
+        .other_documents = bridge_posting_script(keys.unmarked, other_page_bounds) }
     , m_events(std::make_shared<EventBus>(*this))
 {
     CommandRegistry registry = make_core_registry(
@@ -319,7 +320,7 @@ WebKitWebContext* GtkApp::web_context_for(WindowRecord const& record)
 
 void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
 {
-    auto message = parse_bridge_message(text);
+    auto message = read_posted_bridge_message(text, *m_pipeline);
     if (!message)
         return;
     // The caller is a top-level document of this web view: the bridge lives only there.
@@ -361,12 +362,15 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
         return;
     // The command may have closed windows.
     std::string const script = answer_script(message->document_id, message->call_id, *answer);
+    std::string const settled = settled_script(message->document_id, message->call_id);
     std::vector<std::string> labels;
     for (BrowserWindow* member : family)
         labels.push_back(member->label());
     for (std::string const& member_label : labels) {
-        if (BrowserWindow* still_open = find_window(member_label))
+        if (BrowserWindow* still_open = find_window(member_label)) {
             still_open->evaluate_script(script);
+            still_open->evaluate_script(settled, bridge_script_world);
+        }
     }
 }
 

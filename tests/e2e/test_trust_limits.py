@@ -14,6 +14,9 @@ the network library reads), which connects every tunnel to the local server:
   through the bridge's own event and through invoke()) leaves the program's peak memory
   (VmHWM of its process) within 100 MB of what it was before, and its ordinary calls are
   still answered: refused, as remote;
+- a remote page that keeps posting ~1 MiB calls (twenty every 10 ms, through invoke() and
+  through the bridge's own event) leaves the program's peak memory within 100 MB of what it
+  was before, and a normal call it makes meanwhile is still answered;
 - one click on a page that calls window.open 300 times opens one window, and the refusals
   leave one line in the program's log.
 
@@ -132,6 +135,47 @@ async function main() {
     for (var i = 0; i < 5; ++i)
         answers.push(await settle(bridge.invoke("plugin:app|name", {})));
     report("flooded", { direct: direct, taken: taken, invoked: invoked, answers: answers });
+}
+main().catch(function (error) { report("failure", { error: String(error) }); });
+</script></body></html>
+"""
+
+# Twenty ~1 MiB calls every 10 ms, half by invoke(), half by the bridge's event, and now and
+# then a normal call, whose answers it reports.
+SUSTAINED_FLOODING_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title></head><body><p>Login</p>
+<script>
+%(report)s
+var bridge = window.__ORBELWICK__;
+var big = "x".repeat(1024 * 1024 - 64);
+var sent = 0;
+var refusedInPage = 0;
+var taken = 0;
+var answers = [];
+function flood() {
+    for (var i = 0; i < 10; ++i) {
+        bridge.invoke("plugin:app|name", big).catch(function () { refusedInPage += 1; });
+        var event = new CustomEvent("orbelwick-bridge-call", { cancelable: true,
+            detail: '{"cmd":"plugin:app|name","doc":"d","id":' + (++sent) + ',"args":"' + big + '"}' });
+        if (document.dispatchEvent(event))
+            taken += 1;
+    }
+}
+function normalCall() {
+    bridge.invoke("plugin:app|name", {}).then(function (value) { answers.push({ ok: true, value: value }); },
+        function (error) { answers.push({ ok: false, error: String(error) }); });
+}
+async function main() {
+    report("ready", { bridge: !!bridge });
+    await fetch("/go");
+    var started = Date.now();
+    var flooding = setInterval(flood, 10);
+    var calling = setInterval(normalCall, 1000);
+    await new Promise(function (resolve) { setTimeout(resolve, %(seconds)d * 1000); });
+    clearInterval(flooding);
+    clearInterval(calling);
+    report("flooded", { sent: sent, taken: taken, refusedInPage: refusedInPage, answers: answers,
+        seconds: (Date.now() - started) / 1000 });
 }
 main().catch(function (error) { report("failure", { error: String(error) }); });
 </script></body></html>
@@ -367,6 +411,39 @@ def check_flood(program, display, server, _proxy):
         close_program(display, running)
 
 
+def check_sustained_flood(program, display, server, _proxy):
+    """The issue that found the backlog flooded for 20 s; its growth (hundreds of MiB a second)
+    shows within a few, so 8 s of flood keep the run short and still prove the bound."""
+    seconds = 8
+    server.pages["/login"] = ("text/html; charset=utf-8",
+                              SUSTAINED_FLOODING_LOGIN % {"report": REPORT, "seconds": seconds})
+    server.pages["/go"] = ("text/plain", "go")
+    server.hold("/go")
+    with harness.temporary_home() as home, harness.Program(program, display, home) as running:
+        check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+        ready = server.wait_for_report("ready", 90)
+        check(ready is not None and ready["bridge"] is True, f"the hosted page has no bridge: {ready}")
+        check(server.wait_for(lambda requests, _: any(r["path"] == "/go" for r in requests), 30),
+              "the page never asked to go on")
+        before = peak_memory(running.process.pid)
+        server.release("/go")
+        flooded = server.wait_for_report("flooded", seconds + 120)
+        check(flooded is not None, f"the page never finished: {server.reports_named('failure')}")
+        after = peak_memory(running.process.pid)
+        print(f"{flooded['seconds']:.1f} s of flood, {flooded['sent']} calls by each way: peak memory of the"
+              f" program {before / 2**20:.1f} MiB before, {after / 2**20:.1f} MiB after"
+              f" ({(after - before) / 2**20:.1f} MiB more)")
+        check(flooded["taken"] == 0, f"the posting half took a page's ~1 MiB call: {flooded['taken']}")
+        check(flooded["refusedInPage"] >= flooded["sent"], f"the page's calls were not all refused: {flooded}")
+        refused = {"ok": False, "error": "Command plugin:app|name not allowed by ACL"}
+        answers = flooded["answers"]
+        check(len(answers) >= seconds - 2 and all(a == refused for a in answers),
+              f"the normal calls made during the flood were not answered: {answers}")
+        check(after - before <= PEAK_GROWTH_LIMIT,
+              f"the program's peak memory grew by {(after - before) / 2**20:.1f} MiB")
+        close_program(display, running)
+
+
 def check_one_window_per_click(program, display, server, _proxy):
     server.pages["/login"] = ("text/html; charset=utf-8",
                               OPENING_LOGIN % {"report": REPORT, "calls": OPEN_CALLS})
@@ -399,7 +476,8 @@ def check_one_window_per_click(program, display, server, _proxy):
 def main():
     program, port, artifacts = Path(sys.argv[1]), int(sys.argv[2]), Path(sys.argv[3])
     artifacts.mkdir(parents=True, exist_ok=True)
-    checks = [check_download_started_elsewhere, check_frame_download, check_flood, check_one_window_per_click]
+    checks = [check_download_started_elsewhere, check_frame_download, check_flood, check_sustained_flood,
+              check_one_window_per_click]
     # A name or two on the command line runs only those checks.
     wanted = sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work:
