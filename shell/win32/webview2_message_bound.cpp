@@ -5,7 +5,7 @@
 
 #include <cwchar>
 
-namespace orbelwick {
+namespace orbelwick::win32 {
 
 std::optional<std::string> bridge_message_text(wchar_t const* text, std::string_view source_url)
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orbelwick {
+namespace orbelwick::win32 {
 
 // The message `text` (the runtime's own string) as UTF-8, or nullopt when it is longer than
 // the document at `source_url` may post, in which case nothing of it has been copied: its
