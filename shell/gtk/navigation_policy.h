@@ -1,6 +1,8 @@
 // The navigation guard on WebKitGTK: navigations of a web view and its frames, redirects
 // and new windows to loopback are refused before WebKit sends any request
-// (shell/desktop/navigation_guard.h decides).
+// (shell/desktop/navigation_guard.h decides). A navigation to a name other than the hosted
+// host is held while GResolver looks the name up, refused when it leads to this machine or
+// its link, and otherwise handed to the view's handlers again as if let through at once.
 #pragma once
 
 #include "shell/desktop/navigation_guard.h"

@@ -3,8 +3,9 @@
 application and a plain HTTP server standing in for any program listening on loopback:
 
 - a hosted page that sends its window, a frame or a new window to
-  "http://orbelwick.localhost:<port>/" (and to other loopback names), or is redirected
-  there by the hosted site, stays where it was, and the loopback server sees no request;
+  "http://orbelwick.localhost:<port>/" (and to other loopback names, and to "loop.test", which
+  the test's private /etc/hosts names 127.0.0.1), or is redirected there by the hosted site,
+  stays where it was, and the loopback server sees no request;
 - a hosted page that keeps calling plugin:app|name while it navigates is refused every
   call and never receives a value, before, during and after the navigation;
 - the data and cache folders are private (0700), an existing looser one included;
@@ -18,6 +19,7 @@ Usage: test_trust.py <hosted program> <app page program> <port> <artifacts folde
 
 import http.server
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -71,7 +73,7 @@ async function main() {
         return;
     keepCalling();
     for (var target of [loopback, "http://localhost:%(loop_port)d/", "http://127.0.0.1:%(loop_port)d/",
-            "http://[::1]:%(loop_port)d/", "http://0.0.0.0:%(loop_port)d/"]) {
+            "http://[::1]:%(loop_port)d/", "http://0.0.0.0:%(loop_port)d/", "http://%(loop_name)s:%(loop_port)d/"]) {
         location.href = target;
         await sleep(600);
     }
@@ -140,6 +142,25 @@ else
 """
 
 RUNS = 10
+
+# A name of no loopback spelling that the test's own /etc/hosts leads to 127.0.0.1.
+LOOP_NAME = "loop.test"
+PRIVATE_MOUNTS = "ORBELWICK_E2E_PRIVATE_MOUNTS"
+
+
+def with_private_hosts_file(work):
+    """Runs this script again in a mount namespace of its own, unless this is that run: there,
+    /etc/hosts is a copy that also names LOOP_NAME as 127.0.0.1, for this test alone."""
+    if os.environ.get(PRIVATE_MOUNTS) == "1":
+        hosts = Path(work) / "hosts"
+        hosts.write_text(Path("/etc/hosts").read_text() + f"\n127.0.0.1 {LOOP_NAME}\n")
+        subprocess.run(["mount", "--bind", str(hosts), "/etc/hosts"], check=True, timeout=30)
+        return
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        harness.skip("a private /etc/hosts needs root and unshare")
+    env = dict(os.environ, **{PRIVATE_MOUNTS: "1"})
+    sys.exit(subprocess.run(["unshare", "--mount", "--propagation", "private", "--", sys.executable, *sys.argv],
+                            env=env).returncode)
 
 # Two downloads of one file 800 ms apart by navigation, as a page of the hosted application
 # may start them; the first run also downloads a file named with U+202E.
@@ -224,7 +245,8 @@ def check_loopback_and_calls(program, display, home, server, artifacts):
 
     with LoopbackServer(LOOPBACK_PAGE % {"port": server.port}) as loopback:
         server.pages["/login"] = ("text/html; charset=utf-8",
-                                  NAVIGATING_PAGE % {"common": COMMON_SCRIPT, "loop_port": loopback.port})
+                                  NAVIGATING_PAGE % {"common": COMMON_SCRIPT, "loop_port": loopback.port,
+                                                     "loop_name": LOOP_NAME})
         server.pages["/next"] = ("text/html; charset=utf-8", NEXT_PAGE % {"common": COMMON_SCRIPT})
         server.redirects["/redirect"] = f"http://orbelwick.localhost:{loopback.port}/"
         server.hold("/next")
@@ -392,6 +414,7 @@ def main():
     port, artifacts = int(sys.argv[3]), Path(sys.argv[4])
     artifacts.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work:
+        with_private_hosts_file(work)
         certificates = harness.TestCertificates(work)
         with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, \
                 harness.TestServer(port, certificates, {}) as server:
