@@ -89,6 +89,7 @@ constexpr UiTexts english {
     .page_unresponsive_question = "This page is not responding.",
     .page_unresponsive_detail = "You can wait for it to respond, or reload it.",
     .wait = "Wait",
+    .site_bar_not_secure = "not secure",
 };
 
 constexpr UiTexts arabic {
@@ -173,6 +174,7 @@ constexpr UiTexts arabic {
     .page_unresponsive_question = "هذه الصفحة لا تستجيب.",
     .page_unresponsive_detail = "يمكنك انتظار استجابتها أو إعادة تحميلها.",
     .wait = "انتظار",
+    .site_bar_not_secure = "غير آمن",
 };
 // clang-format on
 

@@ -122,6 +122,8 @@ struct UiTexts {
     std::string_view page_unresponsive_question;
     std::string_view page_unresponsive_detail;
     std::string_view wait;
+    // Beside the site bar's label for a page not sent securely (http://).
+    std::string_view site_bar_not_secure;
 };
 
 UiTexts const& ui_texts(UiLanguage language);
