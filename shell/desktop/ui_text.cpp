@@ -90,6 +90,10 @@ constexpr UiTexts english {
     .page_unresponsive_detail = "You can wait for it to respond, or reload it.",
     .wait = "Wait",
     .site_bar_not_secure = "not secure",
+    .downloads_question = "Allow {site} to download several files?",
+    .downloads_detail = "Without a click, {site} has started {count} downloads so far. Nothing is saved before you answer.",
+    .downloads_allow = "_Allow",
+    .downloads_block = "Block",
 };
 
 constexpr UiTexts arabic {
@@ -175,6 +179,10 @@ constexpr UiTexts arabic {
     .page_unresponsive_detail = "يمكنك انتظار استجابتها أو إعادة تحميلها.",
     .wait = "انتظار",
     .site_bar_not_secure = "غير آمن",
+    .downloads_question = "هل تسمح لـ {site} بتنزيل عدة ملفات؟",
+    .downloads_detail = "بدأ {site} دون نقرة {count} عمليات تنزيل حتى الآن. لا يُحفظ شيء قبل أن تجيب.",
+    .downloads_allow = "_السماح",
+    .downloads_block = "حظر",
 };
 // clang-format on
 

@@ -124,6 +124,12 @@ struct UiTexts {
     std::string_view wait;
     // Beside the site bar's label for a page not sent securely (http://).
     std::string_view site_bar_not_secure;
+    // The question about a page that downloads files without a click, and its buttons
+    // (shell/desktop/download_gestures.h).
+    std::string_view downloads_question;
+    std::string_view downloads_detail;
+    std::string_view downloads_allow;
+    std::string_view downloads_block;
 };
 
 UiTexts const& ui_texts(UiLanguage language);

@@ -71,25 +71,26 @@ void on_resolved(GObject* resolver, GAsyncResult* result, gpointer data)
 }
 
 // A navigation of the view or of one of its frames; a redirect asks again with its new
-// target. New windows are judged where they are chosen (choose_new_window()), since a link
-// the user clicks may still go to their own browser.
+// target. A new window (or a link the user clicks that then goes to their own browser) is
+// judged here first, and where it is chosen (choose_new_window()) afterwards.
 gboolean on_decide_policy(
     WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
 {
     try {
         switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-            break;
         case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            break;
         case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
             return FALSE;
         }
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
-        char const* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-        if (judge_navigation_here(uri ? uri : "") == NavigationVerdict::Refuse) {
-            refuse(decision, uri ? uri : "(none)", "loopback");
+        char const* given = request ? webkit_uri_request_get_uri(request) : nullptr;
+        std::string const uri = given ? given : "";
+        if (judge_navigation_here(uri) == NavigationVerdict::Refuse) {
+            refuse(decision, given ? given : "(none)", "loopback");
             return TRUE;
         }
         if (g_object_get_data(G_OBJECT(decision), resolved_mark))

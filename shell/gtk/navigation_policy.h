@@ -19,8 +19,9 @@ NavigationVerdict judge_navigation_here(std::string_view uri);
 
 // Refuses, from now on, every navigation of `view` and its frames (redirects included) that
 // the guard refuses. Connect it before any other "decide-policy" handler of the view, so
-// that no handler can let such a navigation through first. New windows are judged by
-// choose_new_window() (shell/gtk/page_requests.h).
+// that no handler can let such a navigation through first. Requests for new windows, which
+// may go to the user's browser, are judged the same way before choose_new_window()
+// (shell/gtk/page_requests.h) chooses where they open.
 void guard_navigations(WebKitWebView* view);
 
 }

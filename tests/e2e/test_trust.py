@@ -6,11 +6,14 @@ application and a plain HTTP server standing in for any program listening on loo
   "http://orbelwick.localhost:<port>/" (and to other loopback names, and to "loop.test", which
   the test's private /etc/hosts names 127.0.0.1), or is redirected there by the hosted site,
   stays where it was, and the loopback server sees no request;
+- the user's clicks on links with target=_blank to 127.0.0.1 and to "loop.test" reach no
+  browser, while one to another site does;
 - a hosted page that keeps calling plugin:app|name while it navigates is refused every
   call and never receives a value, before, during and after the navigation;
 - the data and cache folders are private (0700), an existing looser one included;
 - a download named with U+202E lands under a name without it; ten runs of a page that
-  downloads one file twice, 800 ms apart, each leave two files; none of these asks;
+  downloads one file twice, 800 ms apart, each leave two files; started without a click, they
+  ask once, and "Allow" lets them all through;
 - a download from a page that is not the hosted application's (an app-origin page of its
   own program) asks first, naming the site and the file: declined, nothing is saved;
   accepted, the file lands.
@@ -237,6 +240,50 @@ def folder_mode(path):
     return stat.S_IMODE(path.stat().st_mode)
 
 
+# Three links filling the page from top to bottom, each to open in a new window.
+LINKS_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted links</title>
+<style>html, body { margin: 0; height: 100%%; } a { display: block; height: 33%%; }</style></head>
+<body>
+<a target="_blank" href="http://127.0.0.1:%(loop_port)d/spelt">loopback address</a>
+<a target="_blank" href="http://%(loop_name)s:%(loop_port)d/named">a name for loopback</a>
+<a target="_blank" href="https://elsewhere.example/">another site</a>
+<script>fetch("/report", { method: "POST", body: JSON.stringify({ name: "links-ready" }) });</script>
+</body></html>
+"""
+
+
+def check_loopback_links(program, display, work, server):
+    with harness.temporary_home() as home, LoopbackServer(LOOPBACK_PAGE % {"port": server.port}) as loopback:
+        bin_folder, opened_log = Path(work) / "bin", Path(work) / "opened.txt"
+        harness.install_stand_in_browser(home, bin_folder, opened_log)
+        server.pages["/login"] = ("text/html; charset=utf-8",
+                                  LINKS_PAGE % {"loop_port": loopback.port, "loop_name": LOOP_NAME})
+        program_run = harness.Program(program, display, home)
+        program_run.env["PATH"] = f"{bin_folder}:{program_run.env['PATH']}"
+        with program_run as running:
+            window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+            check(window is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("links-ready", 90) is not None, "the page of links never loaded")
+            left, top, width, height = x11.window_geometry(display, window)
+            # The loopback links first; the last click shows that clicks reach the browser.
+            for third in (0, 1, 2):
+                xdotool(display, "mousemove", "--sync", str(left + width // 2),
+                        str(top + height * third // 3 + height // 6))
+                xdotool(display, "click", "1")
+                time.sleep(1)
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and not opened_log.exists():
+                time.sleep(0.2)
+            time.sleep(1)
+            opened = opened_log.read_text().splitlines() if opened_log.exists() else []
+            check(opened == ["https://elsewhere.example/"], f"the browser was handed {opened}")
+            check(loopback.requests == [], f"the loopback server was reached: {loopback.requests}")
+            x11.request_close(display, window)
+            status, _, err = running.wait(60)
+            check(status == 0, f"closing the window ended the program with {status}: {err}")
+
+
 def check_loopback_and_calls(program, display, home, server, artifacts):
     # A data folder left looser by an earlier version is made private too.
     data_folder = Path(home) / ".local" / "share" / IDENTIFIER
@@ -351,6 +398,12 @@ def check_hosted_downloads(program, display, server):
                 check(server.wait_for(
                     lambda _, reports: sum(r.get("name") == "downloads-started" for r in reports) > run, 60),
                     f"the page never started its downloads: {server.reports_named('failure')}")
+                # Started without a click, they ask once; "Allow" (Alt+A) lets
+                # them all through.
+                prompt = x11.find_window(display, PROMPT_TITLE, timeout=30)
+                check(prompt is not None, "downloads without a click did not ask")
+                xdotool(display, "windowactivate", "--sync", str(prompt))
+                xdotool(display, "key", "--clearmodifiers", "alt+a")
                 found = wait_for_files(downloads, lambda found: all(
                     found.get(name) == body for name, body in expected.items()) and (
                     not with_bidi or any(found.get(name) == "bidi" for name in bidi_names)), 30)
@@ -363,7 +416,7 @@ def check_hosted_downloads(program, display, server):
                 missing = sorted(name for name, body in expected.items() if found.get(name) != body)
                 check(not missing, f"run {run}: downloads missing or wrong: {missing} (found {ascii(sorted(found))})")
                 check(x11.find_window(display, PROMPT_TITLE, timeout=1) is None,
-                      "a download of the hosted application asked first")
+                      "a download of the hosted application asked again")
                 x11.request_close(display, window)
                 status, _, err = running.wait(60)
                 check(status == 0, f"closing the window ended the program with {status}: {err}")
@@ -420,6 +473,7 @@ def main():
                 harness.TestServer(port, certificates, {}) as server:
             with harness.temporary_home() as home:
                 check_loopback_and_calls(hosted_program, xvfb.display, home, server, artifacts)
+            check_loopback_links(hosted_program, xvfb.display, work, server)
             check_hosted_downloads(hosted_program, xvfb.display, server)
             with harness.temporary_home() as home:
                 check_app_page_download(app_program, xvfb.display, home, server)

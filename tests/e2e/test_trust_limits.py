@@ -17,6 +17,8 @@ the network library reads), which connects every tunnel to the local server:
 - a remote page that keeps posting ~1 MiB calls (twenty every 10 ms, through invoke() and
   through the bridge's own event) leaves the program's peak memory within 100 MB of what it
   was before, and a normal call it makes meanwhile is still answered;
+- a hosted page that starts 40 downloads without a click gets one question and no file before
+  its answer, and after "Allow" every file; a download the user's click starts lands at once;
 - one click on a page that calls window.open 300 times opens one window, and the refusals
   leave one line in the program's log.
 
@@ -87,13 +89,41 @@ setTimeout(function () { location.href = "https://localhost:%(port)d/login?back"
 # A hosted page that saves a file of its own, then holds another site's frame, which
 # starts a download in turn.
 FRAMED_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title>
+<style>html, body { margin: 0; height: 100%%; } button { width: 100%%; height: 90%%; }</style>
+</head><body><button id="go">go</button>
+<script>
+%(report)s
+document.getElementById("go").onclick = function () {
+    download("/files/own.txt", "own.txt");
+    var frame = document.createElement("iframe");
+    frame.src = "https://%(other)s/frame";
+    document.body.appendChild(frame);
+};
+report("ready");
+</script></body></html>
+"""
+
+# Forty downloads without a click.
+DOWNLOADING_LOGIN = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Hosted login</title></head><body><p>Login</p>
 <script>
 %(report)s
-download("/files/own.txt", "own.txt");
-var frame = document.createElement("iframe");
-frame.src = "https://%(other)s/frame";
-document.body.appendChild(frame);
+for (var i = 0; i < %(count)d; ++i)
+    download("/files/many-" + i, "many-" + i + ".txt");
+report("started");
+</script></body></html>
+"""
+
+# A download the user's click starts.
+CLICKED_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title>
+<style>html, body { margin: 0; height: 100%%; } button { width: 100%%; height: 100%%; }</style>
+</head><body><button id="go">go</button>
+<script>
+%(report)s
+document.getElementById("go").onclick = function () { download("/files/clicked", "clicked.txt"); };
+report("ready");
 </script></body></html>
 """
 
@@ -311,6 +341,58 @@ def close_program(display, running):
     check(status == 0, f"closing the window ended the program with {status}: {err[-2000:]}")
 
 
+def click_middle(display, window):
+    left, top, width, height = x11.window_geometry(display, window)
+    xdotool(display, "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+    xdotool(display, "click", "1")
+
+
+def check_downloads_without_click(program, display, server, _proxy):
+    count = 40
+    server.pages["/login"] = ("text/html; charset=utf-8", DOWNLOADING_LOGIN % {"report": REPORT, "count": count})
+    for i in range(count):
+        serve_file(server, f"/files/many-{i}", f"many-{i}.txt", f"many {i}")
+    with harness.temporary_home() as home:
+        downloads = prepare_downloads(home)
+        with harness.Program(program, display, home, extra_env={"G_MESSAGES_DEBUG": "orbelwick"}) as running:
+            check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("started", 60) is not None, "the page never started its downloads")
+            prompt = x11.find_window(display, PROMPT_TITLE, timeout=30)
+            check(prompt is not None, "downloads without a click were saved without asking")
+            check(wait_until(lambda: sum(r["path"].startswith("/files/many-") for r in server.requests) == count, 30),
+                  "the page's downloads were not all asked for")
+            # Every download has had its chance to land or to ask on its own.
+            time.sleep(2)
+            saved = sorted(p.name for p in downloads.iterdir()) if downloads.is_dir() else []
+            questions = x11.find_windows(display, PROMPT_TITLE)
+            print(f"{count} downloads without a click: {len(questions)} question(s), {len(saved)} files before the answer")
+            check(len(questions) == 1, f"{len(questions)} questions for one page's downloads")
+            check(saved == [], f"files were saved before the answer: {saved}")
+            check(running.wait_for_output("stdout", f"asking before https://localhost:{server.port} downloads", 10),
+                  f"the question does not name the site: {running.output('stdout')[-800:]}")
+            # "Allow", by its access key.
+            xdotool(display, "windowactivate", "--sync", str(prompt))
+            xdotool(display, "key", "--clearmodifiers", "alt+a")
+            check(wait_until(lambda: all((downloads / f"many-{i}.txt").exists() for i in range(count)), 60),
+                  f"after Allow not every download landed: {sorted(downloads.glob('*'))[:5]}")
+            close_program(display, running)
+
+    server.pages["/login"] = ("text/html; charset=utf-8", CLICKED_LOGIN % {"report": REPORT})
+    serve_file(server, "/files/clicked", "clicked.txt", "clicked")
+    with harness.temporary_home() as home:
+        downloads = prepare_downloads(home)
+        with harness.Program(program, display, home) as running:
+            window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+            check(window is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("ready", 90) is not None, "the page never loaded")
+            click_middle(display, window)
+            clicked = downloads / "clicked.txt"
+            check(wait_until(lambda: clicked.exists() and clicked.read_text() == "clicked", 30),
+                  "a clicked download did not land at once")
+            check(x11.find_window(display, PROMPT_TITLE, timeout=1) is None, "a clicked download asked first")
+            close_program(display, running)
+
+
 def check_download_started_elsewhere(program, display, server, proxy):
     port, other = server.port, f"{OTHER_SITE}:{server.port}"
     server.pages["/login"] = ("text/html; charset=utf-8", HELD_LOGIN % {"report": REPORT, "other": other})
@@ -354,7 +436,10 @@ def check_frame_download(program, display, server, proxy):
         downloads = prepare_downloads(home)
         with harness.Program(program, display, home,
                              extra_env={"G_MESSAGES_DEBUG": "orbelwick", **proxy.environment()}) as running:
-            check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+            window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+            check(window is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("ready", 90) is not None, "the hosted page never loaded")
+            click_middle(display, window)
             own = downloads / "own.txt"
             check(wait_until(lambda: own.exists() and own.read_text() == "own", 60),
                   f"the hosted page's own download did not land: {running.output('stdout')[-1500:]}")
@@ -476,7 +561,8 @@ def check_one_window_per_click(program, display, server, _proxy):
 def main():
     program, port, artifacts = Path(sys.argv[1]), int(sys.argv[2]), Path(sys.argv[3])
     artifacts.mkdir(parents=True, exist_ok=True)
-    checks = [check_download_started_elsewhere, check_frame_download, check_flood, check_sustained_flood,
+    checks = [check_download_started_elsewhere, check_frame_download, check_downloads_without_click, check_flood,
+              check_sustained_flood,
               check_one_window_per_click]
     # A name or two on the command line runs only those checks.
     wanted = sys.argv[4:]
