@@ -575,6 +575,7 @@ class NavigationGuard(unittest.TestCase):
             # The hosted site's redirect: its own request went out, the redirect's did not.
             f"http://127.0.0.1:{LOOPBACK_PORT}/ new-document",
             f"{APP_PAGE} back-or-forward",
+            *([f"http://{LOOP_NAME}:{LOOPBACK_PORT}/by-name new-document"] if LOOP_NAME else []),
             # Closing asks the page with a navigation that never loads.
             f"{APP_ORIGIN}/closing new-document",
         ])
