@@ -242,8 +242,14 @@ std::optional<std::string> name_to_resolve(
 bool is_local_only_address(std::string_view text)
 {
     std::string_view const address = text.substr(0, text.find('%'));
-    if (auto const ipv4 = dotted_ipv4(address))
-        return is_loopback_ipv4(ipv4_value(*ipv4)) || is_link_local_ipv4(ipv4_value(*ipv4));
+    if (auto const ipv4 = dotted_ipv4(address)) {
+        // Resolvers print no leading zeros; text with them (octal to some readers) is no
+        // address of theirs.
+        std::string const printed = std::to_string((*ipv4)[0]) + '.' + std::to_string((*ipv4)[1]) + '.'
+            + std::to_string((*ipv4)[2]) + '.' + std::to_string((*ipv4)[3]);
+        return printed != address || is_loopback_ipv4(ipv4_value(*ipv4))
+            || is_link_local_ipv4(ipv4_value(*ipv4));
+    }
     std::string const lower = ascii_lower(address);
     // A dotted tail ("::ffff:127.0.0.1") is read as its two pieces.
     std::string pieces_text = lower;

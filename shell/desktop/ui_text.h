@@ -130,6 +130,12 @@ struct UiTexts {
     std::string_view downloads_detail;
     std::string_view downloads_allow;
     std::string_view downloads_block;
+    // Addresses of schemes the program does not show (shell/desktop/outside_schemes.h).
+    std::string_view outside_question;
+    std::string_view outside_detail;
+    std::string_view outside_open;
+    std::string_view outside_refused;
+    std::string_view outside_no_program;
 };
 
 UiTexts const& ui_texts(UiLanguage language);

@@ -8,6 +8,9 @@ application and a plain HTTP server standing in for any program listening on loo
   stays where it was, and the loopback server sees no request;
 - the user's clicks on links with target=_blank to 127.0.0.1 and to "loop.test" reach no
   browser, while one to another site does;
+- a hosted page that sends its window to "view-source:" and to a made-up scheme stays where
+  it was, with the program's line saying why; "mailto:" asks, naming the program and the
+  address, and hands the address to that program after "Open";
 - a hosted page that keeps calling plugin:app|name while it navigates is refused every
   call and never receives a value, before, during and after the navigation;
 - the data and cache folders are private (0700), an existing looser one included;
@@ -253,6 +256,78 @@ LINKS_PAGE = """<!doctype html>
 """
 
 
+SCHEMES_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted schemes</title></head><body><p>Schemes</p>
+<script>
+function report(name, data) {
+    return fetch("/report", { method: "POST", keepalive: true,
+        body: JSON.stringify(Object.assign({ name: name }, data || {})) });
+}
+function sleep(ms) { return new Promise(function (resolve) { setTimeout(resolve, ms); }); }
+async function main() {
+    for (var target of ["view-source:" + location.href, "made-up-scheme:anything"]) {
+        location.href = target;
+        await sleep(800);
+    }
+    report("stayed", { href: location.href, title: document.title });
+    location.href = "mailto:office@school.example?subject=Absence";
+}
+main();
+</script></body></html>
+"""
+
+
+def install_stand_in_mail_program(home, bin_folder, opened_log):
+    """A stand-in the system opens mailto: addresses with: it writes each address it is given
+    as a line of `opened_log`."""
+    applications = Path(home) / ".local" / "share" / "applications"
+    applications.mkdir(parents=True, exist_ok=True)
+    program = Path(bin_folder) / "stand-in-mail"
+    program.parent.mkdir(parents=True, exist_ok=True)
+    program.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened_log}"\n')
+    program.chmod(0o755)
+    (applications / "orbelwick-test-mail.desktop").write_text(
+        f"[Desktop Entry]\nType=Application\nName=Stand-in Mail\nExec={program} %u\n"
+        "MimeType=x-scheme-handler/mailto;\n")
+    config = Path(home) / ".config"
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "mimeapps.list").write_text(
+        "[Default Applications]\nx-scheme-handler/mailto=orbelwick-test-mail.desktop\n")
+
+
+def check_outside_schemes(program, display, work, server):
+    server.pages["/login"] = ("text/html; charset=utf-8", SCHEMES_PAGE)
+    with harness.temporary_home() as home:
+        bin_folder, opened_log = Path(work) / "mail-bin", Path(work) / "mailed.txt"
+        install_stand_in_mail_program(home, bin_folder, opened_log)
+        with harness.Program(program, display, home, extra_env={"G_MESSAGES_DEBUG": "orbelwick"}) as running:
+            window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+            check(window is not None, "no window titled Orbelwick")
+            stayed = server.wait_for_report("stayed", 90)
+            check(stayed is not None and stayed["href"] == f"https://localhost:{server.port}/login",
+                  f"the page did not stay where it was: {stayed}")
+            for scheme in ("view-source:", "made-up-scheme:"):
+                check(running.wait_for_output(
+                    "stdout", f"status: The page tried to open a \u201c\u2068{scheme}\u2069\u201d address", 10),
+                    f"no line said why {scheme} was refused: {running.output('stdout')[-800:]}")
+            prompt = x11.find_window(display, "Open", timeout=30)
+            check(prompt is not None, "mailto: did not ask")
+            check(running.wait_for_output(
+                "stdout", "asking before Stand-in Mail opens mailto:office@school.example?subject=Absence", 10),
+                f"the question does not name the program and the address: {running.output('stdout')[-800:]}")
+            check(not opened_log.exists(), "the address went to the mail program before the answer")
+            xdotool(display, "windowactivate", "--sync", str(prompt))
+            xdotool(display, "key", "--clearmodifiers", "alt+o")
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and not opened_log.exists():
+                time.sleep(0.2)
+            mailed = opened_log.read_text().splitlines() if opened_log.exists() else []
+            check(mailed == ["mailto:office@school.example?subject=Absence"], f"the mail program got {mailed}")
+            x11.request_close(display, window)
+            status, _, err = running.wait(60)
+            check(status == 0, f"closing the window ended the program with {status}: {err}")
+
+
 def check_loopback_links(program, display, work, server):
     with harness.temporary_home() as home, LoopbackServer(LOOPBACK_PAGE % {"port": server.port}) as loopback:
         bin_folder, opened_log = Path(work) / "bin", Path(work) / "opened.txt"
@@ -474,6 +549,7 @@ def main():
             with harness.temporary_home() as home:
                 check_loopback_and_calls(hosted_program, xvfb.display, home, server, artifacts)
             check_loopback_links(hosted_program, xvfb.display, work, server)
+            check_outside_schemes(hosted_program, xvfb.display, work, server)
             check_hosted_downloads(hosted_program, xvfb.display, server)
             with harness.temporary_home() as home:
                 check_app_page_download(app_program, xvfb.display, home, server)
