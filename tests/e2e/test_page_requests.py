@@ -246,6 +246,11 @@ def main():
                 check(window is not None, "no window titled Orbelwick appeared")
                 check(server.wait_for_report("ready", 90) is not None, "the hosted page never loaded")
                 geometry = x11.window_geometry(xvfb.display, window)
+                # The page's downloads start without a click: one question, answered "Allow".
+                question = x11.find_window(xvfb.display, "Download", timeout=30)
+                check(question is not None, "downloads without a click did not ask")
+                xdotool(xvfb.display, "windowactivate", "--sync", str(question))
+                xdotool(xvfb.display, "key", "--clearmodifiers", "alt+a")
                 try:
                     check_downloads(server, downloads, home)
                     x11.screenshot(xvfb.display, artifacts / "e2e-download-notice.png")
