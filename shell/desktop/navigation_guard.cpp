@@ -163,6 +163,18 @@ std::uint32_t ipv4_value(std::array<unsigned, 4> const& parts)
     return (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
 }
 
+// A dotted IPv4 address as resolvers print it: without leading zeros, which some readers take
+// for octal.
+std::optional<std::array<unsigned, 4>> printed_ipv4(std::string_view text)
+{
+    auto const parts = dotted_ipv4(text);
+    if (!parts)
+        return std::nullopt;
+    std::string const printed = std::to_string((*parts)[0]) + '.' + std::to_string((*parts)[1]) + '.'
+        + std::to_string((*parts)[2]) + '.' + std::to_string((*parts)[3]);
+    return printed == text ? parts : std::nullopt;
+}
+
 bool same_origin(Url const& url, Url const& origin)
 {
     return url.scheme == origin.scheme && url.has_authority && origin.has_authority && url.host == origin.host
@@ -242,19 +254,18 @@ std::optional<std::string> name_to_resolve(
 bool is_local_only_address(std::string_view text)
 {
     std::string_view const address = text.substr(0, text.find('%'));
-    if (auto const ipv4 = dotted_ipv4(address)) {
-        // Resolvers print no leading zeros; text with them (octal to some readers) is no
-        // address of theirs.
-        std::string const printed = std::to_string((*ipv4)[0]) + '.' + std::to_string((*ipv4)[1]) + '.'
-            + std::to_string((*ipv4)[2]) + '.' + std::to_string((*ipv4)[3]);
-        return printed != address || is_loopback_ipv4(ipv4_value(*ipv4))
-            || is_link_local_ipv4(ipv4_value(*ipv4));
+    if (dotted_ipv4(address)) {
+        auto const ipv4 = printed_ipv4(address);
+        return !ipv4 || is_loopback_ipv4(ipv4_value(*ipv4)) || is_link_local_ipv4(ipv4_value(*ipv4));
     }
     std::string const lower = ascii_lower(address);
     // A dotted tail ("::ffff:127.0.0.1") is read as its two pieces.
     std::string pieces_text = lower;
     if (std::size_t const colon = lower.rfind(':'); colon != std::string::npos) {
-        if (auto const tail = dotted_ipv4(std::string_view(lower).substr(colon + 1))) {
+        std::string_view const tail_text = std::string_view(lower).substr(colon + 1);
+        if (dotted_ipv4(tail_text) && !printed_ipv4(tail_text))
+            return true;
+        if (auto const tail = printed_ipv4(tail_text)) {
             std::uint32_t const value = ipv4_value(*tail);
             char buffer[16];
             std::snprintf(buffer, sizeof buffer, "%x:%x", value >> 16, value & 0xFFFF);

@@ -1,6 +1,7 @@
 #include "shell/win32/webview2_navigation_guard.h"
 
 #include "shell/desktop/history_rule.h"
+#include "shell/desktop/outside_schemes.h"
 #include "shell/win32/name_lookup.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/wide_text.h"
@@ -28,6 +29,10 @@ NavigationVerdict judge_starting_navigation(std::string_view uri, NavigatingDocu
     std::optional<NavigationKind> kind, NavigationOrigins const& origins)
 {
     if (judge_navigation(uri, origins.app_origin, origins.hosted_origin) == NavigationVerdict::Refuse)
+        return NavigationVerdict::Refuse;
+    // The program's own pages are http here. mailto: and tel: are left to the runtime, which
+    // asks before it hands them to their program.
+    if (scheme_handling(uri, {}) == SchemeHandling::Refuse)
         return NavigationVerdict::Refuse;
     switch (document) {
     case NavigatingDocument::Frame:

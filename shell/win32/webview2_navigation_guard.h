@@ -29,8 +29,8 @@ enum class NavigatingDocument {
 };
 
 // The verdict on a navigation to `uri` about to start: loopback as the navigation guard
-// judges it, and for the top-level document a back or forward navigation (`kind`, when the
-// runtime reports it) as the history rule judges it.
+// judges it, a scheme the program does not show (shell/desktop/outside_schemes.h), and for the top-level
+// document a back or forward navigation (`kind`, when the runtime reports it) as the history rule judges it.
 NavigationVerdict judge_starting_navigation(std::string_view uri, NavigatingDocument document,
     std::optional<webview2::NavigationKind> kind, NavigationOrigins const& origins);
 

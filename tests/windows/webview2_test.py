@@ -552,6 +552,9 @@ class NavigationGuard(unittest.TestCase):
             f"long-call {HOSTED}/login 4000",
             # A name that leads to loopback is refused as loopback spelt out is.
             *([f"location http://{LOOP_NAME}:{LOOPBACK_PORT}/by-name"] if LOOP_NAME else []),
+            # Schemes the program does not show: the page stays where it was.
+            f"location view-source:{HOSTED}/login",
+            "location made-up-scheme:anything",
             "pause 500",
             "close",
         ]
@@ -576,6 +579,8 @@ class NavigationGuard(unittest.TestCase):
             f"http://127.0.0.1:{LOOPBACK_PORT}/ new-document",
             f"{APP_PAGE} back-or-forward",
             *([f"http://{LOOP_NAME}:{LOOPBACK_PORT}/by-name new-document"] if LOOP_NAME else []),
+            f"view-source:{HOSTED}/login new-document",
+            "made-up-scheme:anything new-document",
             # Closing asks the page with a navigation that never loads.
             f"{APP_ORIGIN}/closing new-document",
         ])
