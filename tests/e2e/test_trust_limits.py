@@ -104,14 +104,19 @@ report("ready");
 </script></body></html>
 """
 
-# Forty downloads without a click.
+# Forty downloads without a click, within a second: files the page makes itself.
 DOWNLOADING_LOGIN = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Hosted login</title></head><body><p>Login</p>
 <script>
 %(report)s
-for (var i = 0; i < %(count)d; ++i)
-    download("/files/many-" + i, "many-" + i + ".txt");
-report("started");
+var started = 0;
+var timer = setInterval(function () {
+    download(URL.createObjectURL(new Blob(["many " + started], { type: "text/plain" })), "many-" + started + ".txt");
+    if (++started === %(count)d) {
+        clearInterval(timer);
+        report("started");
+    }
+}, 20);
 </script></body></html>
 """
 
@@ -350,8 +355,6 @@ def click_middle(display, window):
 def check_downloads_without_click(program, display, server, _proxy):
     count = 40
     server.pages["/login"] = ("text/html; charset=utf-8", DOWNLOADING_LOGIN % {"report": REPORT, "count": count})
-    for i in range(count):
-        serve_file(server, f"/files/many-{i}", f"many-{i}.txt", f"many {i}")
     with harness.temporary_home() as home:
         downloads = prepare_downloads(home)
         with harness.Program(program, display, home, extra_env={"G_MESSAGES_DEBUG": "orbelwick"}) as running:
@@ -359,8 +362,6 @@ def check_downloads_without_click(program, display, server, _proxy):
             check(server.wait_for_report("started", 60) is not None, "the page never started its downloads")
             prompt = x11.find_window(display, PROMPT_TITLE, timeout=30)
             check(prompt is not None, "downloads without a click were saved without asking")
-            check(wait_until(lambda: sum(r["path"].startswith("/files/many-") for r in server.requests) == count, 30),
-                  "the page's downloads were not all asked for")
             # Every download has had its chance to land or to ask on its own.
             time.sleep(2)
             saved = sorted(p.name for p in downloads.iterdir()) if downloads.is_dir() else []
