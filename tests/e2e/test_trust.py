@@ -154,19 +154,24 @@ LOOP_NAME = "loop.test"
 PRIVATE_MOUNTS = "ORBELWICK_E2E_PRIVATE_MOUNTS"
 
 
-def with_private_hosts_file(work):
-    """Runs this script again in a mount namespace of its own, unless this is that run: there,
-    /etc/hosts is a copy that also names LOOP_NAME as 127.0.0.1, for this test alone."""
+def in_private_namespaces(work):
+    """Runs this script again in network and mount namespaces of its own, unless this is that
+    run: there, the loopback device comes up and carries the default route (other test runs on
+    this machine, which use the same port, cannot reach this one's servers), and /etc/hosts is
+    a copy that also names LOOP_NAME as 127.0.0.1, for this test alone."""
     if os.environ.get(PRIVATE_MOUNTS) == "1":
+        for args in (("link", "set", "lo", "up"), ("route", "add", "default", "dev", "lo")):
+            subprocess.run(["ip", *args], check=True, timeout=30)
         hosts = Path(work) / "hosts"
         hosts.write_text(Path("/etc/hosts").read_text() + f"\n127.0.0.1 {LOOP_NAME}\n")
         subprocess.run(["mount", "--bind", str(hosts), "/etc/hosts"], check=True, timeout=30)
         return
-    if os.geteuid() != 0 or not shutil.which("unshare"):
-        harness.skip("a private /etc/hosts needs root and unshare")
+    if os.geteuid() != 0 or not shutil.which("unshare") or not shutil.which("ip"):
+        harness.skip("private network and mount namespaces need root, unshare and ip")
     env = dict(os.environ, **{PRIVATE_MOUNTS: "1"})
-    sys.exit(subprocess.run(["unshare", "--mount", "--propagation", "private", "--", sys.executable, *sys.argv],
-                            env=env).returncode)
+    sys.exit(subprocess.run(["unshare", "--net", "--mount", "--propagation", "private", "--", sys.executable,
+                             *sys.argv], env=env).returncode)
+
 
 # Two downloads of one file 800 ms apart by navigation, as a page of the hosted application
 # may start them; the first run also downloads a file named with U+202E.
@@ -542,7 +547,7 @@ def main():
     port, artifacts = int(sys.argv[3]), Path(sys.argv[4])
     artifacts.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work:
-        with_private_hosts_file(work)
+        in_private_namespaces(work)
         certificates = harness.TestCertificates(work)
         with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, \
                 harness.TestServer(port, certificates, {}) as server:
