@@ -39,7 +39,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import harness  # noqa: E402
 import x11  # noqa: E402
 from harness import check  # noqa: E402
-from test_trust import in_private_namespaces, prepare_downloads  # noqa: E402
+from test_trust import prepare_downloads  # noqa: E402
 
 WINDOW_TITLE = "Orbelwick"
 PROMPT_TITLE = "Download"
@@ -568,7 +568,6 @@ def main():
     # A name or two on the command line runs only those checks.
     wanted = sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work:
-        in_private_namespaces(work)
         certificates = harness.TestCertificates(work, host_names=("localhost", OTHER_SITE))
         with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, TunnelProxy(port) as proxy:
             for run in checks:
