@@ -7,8 +7,8 @@
 //  - WebKit: the script message handler `bridge_handler_name` exists only in the bridge's
 //    own isolated script world, so no page script can post to it. The page's script holds
 //    no key: it hands each call to bridge_posting_script() in that world by a
-//    `bridge_call_event` event on the document; that script refuses a call longer than
-//    `longest_bridge_message` before anything reaches the host, adds the document's key and
+//    `bridge_call_event` event on the document; that script refuses a call beyond the
+//    document's BridgeBounds before anything reaches the host, adds the document's key and
 //    posts it. The shell answers by evaluating answer_script() in the page's world, which
 //    settles the call's promise;
 //  - WebView2: window.chrome.webview.postMessage; the shell answers by posting
