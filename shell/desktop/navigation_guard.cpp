@@ -253,10 +253,13 @@ std::optional<std::string> name_to_resolve(
 
 bool is_local_only_address(std::string_view text)
 {
-    std::string_view const address = text.substr(0, text.find('%'));
+    std::size_t const zone = text.find('%');
+    std::string_view const address = text.substr(0, zone);
     if (dotted_ipv4(address)) {
+        // A zone belongs to IPv6 addresses only.
         auto const ipv4 = printed_ipv4(address);
-        return !ipv4 || is_loopback_ipv4(ipv4_value(*ipv4)) || is_link_local_ipv4(ipv4_value(*ipv4));
+        return !ipv4 || zone != std::string_view::npos || is_loopback_ipv4(ipv4_value(*ipv4))
+            || is_link_local_ipv4(ipv4_value(*ipv4));
     }
     std::string const lower = ascii_lower(address);
     // A dotted tail ("::ffff:127.0.0.1") is read as its two pieces.
