@@ -36,7 +36,7 @@ LOGIN_PAGE = """<!doctype html>
 <style>body { margin: 0 } .spot { position: absolute; left: 0; width: 240px; height: 60px; display: block }</style>
 </head><body>
 <a id="external" class="spot" style="top: 0; background: #ddd" target="_blank"
-   href="https://127.0.0.1:%(port)d/external">another site</a>
+   href="https://elsewhere.example:%(port)d/external">another site</a>
 <button id="camera" class="spot" style="top: 100px">camera</button>
 <button id="popup" class="spot" style="top: 200px">popup</button>
 <script>
@@ -169,7 +169,7 @@ def check_external_link(display, geometry, server, opened_log):
         time.sleep(0.2)
     check(opened_log.exists(), "the default browser was never asked to open the link")
     opened = opened_log.read_text().split()
-    check(opened == [f"https://127.0.0.1:{server.port}/external"], f"the default browser got {opened}")
+    check(opened == [f"https://elsewhere.example:{server.port}/external"], f"the default browser got {opened}")
     check(not any(r["path"] == "/external" for r in server.requests), "the link was also loaded in the program")
 
 
