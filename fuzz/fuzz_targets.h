@@ -36,6 +36,13 @@ int app_origin_request(std::uint8_t const* data, std::size_t size);
 // A bridge message (JSON text, as a page posts it) -> PageCall -> CallPipeline::handle().
 int call_pipeline(std::uint8_t const* data, std::size_t size);
 
+// A message as the bridge's posting half writes it (a key, then the call) ->
+// read_posted_bridge_message() -> CallPipeline::handle().
+int posted_bridge_message(std::uint8_t const* data, std::size_t size);
+
+// Text of a resolved address -> is_local_only_address().
+int resolved_address(std::uint8_t const* data, std::size_t size);
+
 // A file name as a server or page suggests it -> safe_download_name(), numbered_download_name().
 int download_name(std::uint8_t const* data, std::size_t size);
 
@@ -53,6 +60,8 @@ inline constexpr std::array fuzz_targets {
     FuzzTarget { "app_origin_request", &app_origin_request },
     FuzzTarget { "call_pipeline", &call_pipeline },
     FuzzTarget { "download_name", &download_name },
+    FuzzTarget { "posted_bridge_message", &posted_bridge_message },
+    FuzzTarget { "resolved_address", &resolved_address },
 };
 
 }

@@ -1,6 +1,8 @@
 #include "shell/bridge/bridge_script.h"
 
+#include "content/app_origin.h"
 #include "settings/json_text.h"
+#include "shell/bridge/caller_origin.h"
 
 #include <initializer_list>
 #include <utility>
@@ -64,6 +66,7 @@ constexpr std::string_view bridge_script_head = R"js(    var stringify = JSON.st
     var pendingGet = Map.prototype.get.bind(pending);
     var pendingSet = Map.prototype.set.bind(pending);
     var pendingDelete = Map.prototype.delete.bind(pending);
+    var pendingSize = Object.getOwnPropertyDescriptor(Map.prototype, "size").get.bind(pending);
     var words = new Uint32Array(4);
     crypto.getRandomValues(words);
     var documentId = Array.prototype.join.call(words, "-");
@@ -111,22 +114,42 @@ constexpr std::string_view webkit_posting_script
     function fits(text) {
         return text.length <= longest && (text.length * 3 <= longest || utf8Length(text) <= longest);
     }
+    var isSafeInteger = Number.isSafeInteger;
+    // The calls posted and not yet answered, by document and call id.
+    var inFlight = new Set();
+    var inFlightHas = Set.prototype.has.bind(inFlight);
+    var inFlightAdd = Set.prototype.add.bind(inFlight);
+    var inFlightDelete = Set.prototype.delete.bind(inFlight);
+    var inFlightSize = Object.getOwnPropertyDescriptor(Set.prototype, "size").get.bind(inFlight);
+    Object.defineProperty(window, "__ORBELWICK_SETTLED__", {
+        value: function (doc, id) {
+            inFlightDelete(doc + " " + id);
+        },
+    });
     document.addEventListener(callEvent, function (event) {
         var text = event.detail;
         var message;
+        var entry;
         // Nothing longer than the bound is read at all.
         if (typeof text === "string" && text.length <= longest) {
             try {
                 var call = parse(text);
-                if (call !== null && typeof call === "object" && !isArray(call))
-                    message = stringify({ cmd: call.cmd, args: call.args, key: key, doc: call.doc, id: call.id });
+                if (call !== null && typeof call === "object" && !isArray(call) && typeof call.cmd === "string"
+                    && typeof call.doc === "string" && isSafeInteger(call.id) && call.id >= 0) {
+                    // The key first: the host checks it before it parses anything.
+                    message = stringify({ key: key, doc: call.doc, id: call.id, cmd: call.cmd, args: call.args });
+                    entry = call.doc + " " + call.id;
+                }
             } catch (error) {
             }
         }
-        if (typeof message !== "string" || !fits(message)) {
+        if (typeof message !== "string" || !fits(message)
+            || (mostInFlight > 0 && (inFlightHas(entry) || inFlightSize() >= mostInFlight))) {
             event.preventDefault();
             return;
         }
+        if (mostInFlight > 0)
+            inFlightAdd(entry);
         post(message);
     });
 })();
@@ -143,6 +166,10 @@ constexpr std::string_view bridge_script_tail = R"js(    function invoke(cmd, ar
             }
             if (argsText === undefined)
                 argsText = "null";
+            if (mostInFlight > 0 && pendingSize() >= mostInFlight) {
+                reject("Command " + String(cmd) + " not allowed by ACL");
+                return;
+            }
             var id = nextId++;
             pendingSet(id, [resolve, reject]);
             var posted = post('{"cmd":' + stringify(String(cmd)) + ',"args":' + argsText + keyMember
@@ -212,20 +239,53 @@ constexpr std::string_view bridge_script_end = R"js(    Object.defineProperty(wi
 
 }
 
-std::string bridge_script(std::string_view invocation_key, BridgeTransport transport)
+BridgeBounds bridge_bounds_of(SendingDocument document)
 {
+    switch (document) {
+    case SendingDocument::Marked:
+        break;
+    case SendingDocument::Unmarked:
+        return other_page_bounds;
+    }
+    return shell_page_bounds;
+}
+
+BridgeBounds bridge_bounds_of(std::string_view page_url)
+{
+    switch (caller_origin_of(page_url).kind()) {
+    case OriginKind::Local:
+        break;
+    case OriginKind::Remote:
+        return other_page_bounds;
+    }
+    return shell_page_bounds;
+}
+
+std::string bridge_script(std::string_view invocation_key, BridgeTransport transport, BridgeBounds bounds)
+{
+    std::string const most_in_flight = std::to_string(bounds.most_calls_in_flight);
     std::string script;
     switch (transport) {
     case BridgeTransport::WebKit:
         // No key here: the posting half adds it.
-        script = script_start({ { "callEvent", js_literal(bridge_call_event) }, { "keyMember", "\"\"" } });
+        script = script_start({ { "callEvent", js_literal(bridge_call_event) }, { "keyMember", "\"\"" },
+            { "mostInFlight", most_in_flight } });
         script.append(webkit_page_channel);
         break;
-    case BridgeTransport::WebView2:
+    case BridgeTransport::WebView2: {
+        // One script for every document: the shell's own pages are told by their origin
+        // (the host bounds each message by the document the runtime names as well).
+        std::string const own_pages
+            = "location.origin === " + js_literal(windows_app_origin(AppOriginScheme::Http))
+            + " || location.origin === " + js_literal(windows_app_origin(AppOriginScheme::Https));
         script = script_start(
-            { { "keyMember", js_literal(",\"key\":" + js_literal(std::string(invocation_key))) } });
+            { { "keyMember", js_literal(",\"key\":" + js_literal(std::string(invocation_key))) },
+                { "mostInFlight",
+                    "(" + own_pages + ") ? " + std::to_string(shell_page_bounds.most_calls_in_flight) + " : "
+                        + std::to_string(other_page_bounds.most_calls_in_flight) } });
         script.append(webview2_channel);
         break;
+    }
     }
     script.append(bridge_script_head);
     script.append(bridge_script_tail);
@@ -235,14 +295,25 @@ std::string bridge_script(std::string_view invocation_key, BridgeTransport trans
     return script;
 }
 
-std::string bridge_posting_script(std::string_view invocation_key)
+std::string bridge_posting_script(std::string_view invocation_key, BridgeBounds bounds)
 {
     std::string script = script_start({
         { "callEvent", js_literal(bridge_call_event) },
-        { "longest", std::to_string(longest_bridge_message) },
+        { "longest", std::to_string(bounds.longest_message) },
+        { "mostInFlight", std::to_string(bounds.most_calls_in_flight) },
         { "key", js_literal(std::string(invocation_key)) },
     });
     script.append(webkit_posting_script);
+    return script;
+}
+
+std::string settled_script(std::string_view document_id, std::uint64_t call_id)
+{
+    std::string script = "(function(s){if(s)s(";
+    script += js_literal(std::string(document_id));
+    script += ',';
+    script += std::to_string(call_id);
+    script += ");})(window.__ORBELWICK_SETTLED__);";
     return script;
 }
 
@@ -311,6 +382,23 @@ std::optional<BridgeMessage> parse_bridge_message(std::string_view text)
     else
         message.args = nlohmann::json::object();
     return message;
+}
+
+std::optional<BridgeMessage> read_posted_bridge_message(std::string_view text, CallPipeline const& pipeline)
+{
+    // The posting half writes the key first, as a JSON string; the keys hold no character
+    // that JSON escapes, so its text is the key itself.
+    constexpr std::string_view key_start = R"({"key":")";
+    if (!text.starts_with(key_start))
+        return std::nullopt;
+    std::string_view const rest = text.substr(key_start.size());
+    std::size_t const key_end = rest.find_first_of("\"\\");
+    if (key_end == std::string_view::npos || rest[key_end] != '"')
+        return std::nullopt;
+    std::optional<SendingDocument> const document = pipeline.sending_document(rest.substr(0, key_end));
+    if (!document || text.size() > bridge_bounds_of(*document).longest_message)
+        return std::nullopt;
+    return parse_bridge_message(text);
 }
 
 std::string callback_script(std::uint32_t callback_id, nlohmann::json const& payload)

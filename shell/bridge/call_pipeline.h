@@ -152,11 +152,12 @@ public:
 
     CommandRegistry const& registry() const { return m_registry; }
 
+    // Which kind of document holds `key`; nullopt for no key of this run (compared in
+    // constant time). A backend asks it before it reads anything else of a message.
+    std::optional<SendingDocument> sending_document(std::string_view key) const;
+
 private:
     CallAnswer dispatch(PageCall const& call, std::vector<CommandGrant> const& grants) const;
-
-    // Which kind of document holds `key`; nullopt for no key of this run.
-    std::optional<SendingDocument> sending_document(std::string_view key) const;
 
     Authority const& m_authority;
     InvocationKeys m_keys;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -135,6 +136,36 @@ bool is_loopback_ipv6(std::array<std::uint16_t, 8> const& pieces)
     return false;
 }
 
+// 169.254.0.0/16 and fe80::/10 reach only the machines on this link.
+bool is_link_local_ipv4(std::uint32_t address) { return (address >> 16) == 0xA9FE; }
+
+bool is_local_only_ipv6(std::array<std::uint16_t, 8> const& pieces)
+{
+    if ((pieces[0] & 0xFFC0) == 0xFE80)
+        return true;
+    std::uint32_t const low = (std::uint32_t(pieces[6]) << 16) | pieces[7];
+    bool const ipv4_form = pieces[0] == 0 && pieces[1] == 0 && pieces[2] == 0 && pieces[3] == 0
+        && pieces[4] == 0 && (pieces[5] == 0xFFFF || pieces[5] == 0);
+    return is_loopback_ipv6(pieces) || (ipv4_form && is_link_local_ipv4(low));
+}
+
+std::uint32_t ipv4_value(std::array<unsigned, 4> const& parts)
+{
+    return (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
+}
+
+// A dotted IPv4 address as resolvers print it: without leading zeros, which some readers take
+// for octal.
+std::optional<std::array<unsigned, 4>> printed_ipv4(std::string_view text)
+{
+    auto const parts = dotted_ipv4(text);
+    if (!parts)
+        return std::nullopt;
+    std::string const printed = std::to_string((*parts)[0]) + '.' + std::to_string((*parts)[1]) + '.'
+        + std::to_string((*parts)[2]) + '.' + std::to_string((*parts)[3]);
+    return printed == text ? parts : std::nullopt;
+}
+
 bool same_origin(Url const& url, Url const& origin)
 {
     return url.scheme == origin.scheme && url.has_authority && origin.has_authority && url.host == origin.host
@@ -161,7 +192,7 @@ bool is_loopback_host(std::string_view host)
         return pieces && is_loopback_ipv6(*pieces);
     }
     if (auto const ipv4 = dotted_ipv4(name))
-        return is_loopback_ipv4(((*ipv4)[0] << 24) | ((*ipv4)[1] << 16) | ((*ipv4)[2] << 8) | (*ipv4)[3]);
+        return is_loopback_ipv4(ipv4_value(*ipv4));
     for (std::string_view loopback : loopback_names) {
         if (name == loopback)
             return true;
@@ -183,11 +214,69 @@ NavigationVerdict judge_navigation(
             return NavigationVerdict::Refuse;
         return NavigationVerdict::Allow;
     }
-    if (!url->has_authority || !is_loopback_host(url->host))
+    if (!url->has_authority)
+        return NavigationVerdict::Allow;
+    std::string_view const host = url->host;
+    bool const bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+    if ((bracketed || dotted_ipv4(host))
+        && is_local_only_address(bracketed ? host.substr(1, host.size() - 2) : host)
+        && !is_loopback_host(host))
+        return NavigationVerdict::Refuse;
+    if (!is_loopback_host(host))
         return NavigationVerdict::Allow;
     if (is_origin_of(*url, app_origin) || is_origin_of(*url, hosted_origin))
         return NavigationVerdict::Allow;
     return NavigationVerdict::Refuse;
+}
+
+std::optional<std::string> name_to_resolve(
+    std::string_view target_url, std::string_view app_origin, std::string_view hosted_origin)
+{
+    auto url = parse_url(target_url);
+    if (!url || !url->has_authority || (url->scheme != "http" && url->scheme != "https"))
+        return std::nullopt;
+    std::string_view const host = url->host;
+    if (host.empty() || host.front() == '[' || dotted_ipv4(host) || is_origin_of(*url, app_origin)
+        || is_origin_of(*url, hosted_origin))
+        return std::nullopt;
+    return std::string(host);
+}
+
+bool is_local_only_address(std::string_view text)
+{
+    std::size_t const zone = text.find('%');
+    std::string_view const address = text.substr(0, zone);
+    if (dotted_ipv4(address)) {
+        // A zone belongs to IPv6 addresses only.
+        auto const ipv4 = printed_ipv4(address);
+        return !ipv4 || zone != std::string_view::npos || is_loopback_ipv4(ipv4_value(*ipv4))
+            || is_link_local_ipv4(ipv4_value(*ipv4));
+    }
+    std::string const lower = ascii_lower(address);
+    // A dotted tail ("::ffff:127.0.0.1") is read as its two pieces.
+    std::string pieces_text = lower;
+    if (std::size_t const colon = lower.rfind(':'); colon != std::string::npos) {
+        std::string_view const tail_text = std::string_view(lower).substr(colon + 1);
+        if (dotted_ipv4(tail_text) && !printed_ipv4(tail_text))
+            return true;
+        if (auto const tail = printed_ipv4(tail_text)) {
+            std::uint32_t const value = ipv4_value(*tail);
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "%x:%x", value >> 16, value & 0xFFFF);
+            pieces_text = lower.substr(0, colon + 1) + buffer;
+        }
+    }
+    auto const pieces = ipv6_pieces(pieces_text);
+    return !pieces || is_local_only_ipv6(*pieces);
+}
+
+NavigationVerdict judge_resolved_addresses(std::span<std::string const> addresses)
+{
+    for (std::string const& address : addresses) {
+        if (is_local_only_address(address))
+            return NavigationVerdict::Refuse;
+    }
+    return NavigationVerdict::Allow;
 }
 
 }

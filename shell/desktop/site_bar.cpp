@@ -35,12 +35,22 @@ std::optional<SiteBar> site_bar_for(std::string_view document_url, WindowKind ki
         = kind == WindowKind::Program ? SiteBarButton::ReturnToHostedSite : SiteBarButton::CloseWindow;
     std::optional<std::string> const origin = web_origin_of(document_url);
     if (!origin)
-        return SiteBar { .host = authority_of(document_url), .button = button };
+        return SiteBar { .host = authority_of(document_url), .button = button, .secure = secure };
     if (*origin == hosted_origin || *origin == app_origin)
         return std::nullopt;
     std::string_view host(*origin);
     host.remove_prefix(host.find("://") + 3);
-    return SiteBar { .host = secure ? std::string(host) : *origin, .button = button };
+    return SiteBar { .host = secure ? std::string(host) : *origin, .button = button, .secure = secure };
+}
+
+std::string site_bar_notice(SiteBar const& bar, UiTexts const& texts)
+{
+    std::string notice(texts.site_bar_label);
+    if (!bar.secure) {
+        notice += " \u00B7 ";
+        notice += texts.site_bar_not_secure;
+    }
+    return notice;
 }
 
 std::string site_bar_title(std::string_view program_name, SiteBar const& bar)

@@ -12,6 +12,8 @@
 
 namespace orbelwick {
 
+struct UiTexts;
+
 enum class WindowKind {
     // A window the program opens itself (the configured windows).
     Program,
@@ -29,6 +31,8 @@ struct SiteBar {
     // scheme's default, and with "http://" in front of a page that is not sent securely.
     std::string host;
     SiteBarButton button;
+    // False for a page reached over http://, which the bar says is not secure.
+    bool secure { true };
 
     bool operator==(SiteBar const&) const = default;
 };
@@ -40,6 +44,10 @@ struct SiteBar {
 // (about:, data:, the backend's own scheme); a bar for any other http or https page.
 std::optional<SiteBar> site_bar_for(std::string_view document_url, WindowKind kind,
     std::string_view hosted_origin, std::string_view app_origin);
+
+// The words before the host: "Another site", with "not secure" beside them for a page that
+// is not sent securely, in the language of `texts`.
+std::string site_bar_notice(SiteBar const& bar, UiTexts const& texts);
 
 // The window's title while `bar` is on show: "Orbelwick — example.org".
 std::string site_bar_title(std::string_view program_name, SiteBar const& bar);

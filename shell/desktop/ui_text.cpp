@@ -118,6 +118,16 @@ constexpr UiTexts english {
                             "another one with the WebView2 UserDataFolder policy.",
     .start_close_other_windows
     = "Close every {program} window and start it again; if this keeps happening, restart the computer.",
+    .site_bar_not_secure = "not secure",
+    .downloads_question = "Allow {site} to download several files?",
+    .downloads_detail = "Without a click, {site} has started {count} downloads so far. Nothing is saved before you answer.",
+    .downloads_allow = "_Allow",
+    .downloads_block = "Block",
+    .outside_question = "Open {program}?",
+    .outside_detail = "The page asks to open “{address}” with {program}.",
+    .outside_open = "_Open",
+    .outside_refused = "The page tried to open a “{scheme}” address, which cannot be shown here.",
+    .outside_no_program = "The page tried to open a “{scheme}” address, but no program on this computer opens it.",
 };
 
 constexpr UiTexts arabic {
@@ -228,6 +238,16 @@ constexpr UiTexts arabic {
     .start_ask_for_folder = "اطلب من قسم تقنية المعلومات السماح لحسابك بالكتابة في هذا المجلد، أو اختيار مجلد "
                             "آخر بسياسة UserDataFolder الخاصة بـ WebView2.",
     .start_close_other_windows = "أغلق كل نوافذ {program} ثم شغّله مرة أخرى؛ وإذا تكرّر ذلك، فأعد تشغيل الحاسوب.",
+    .site_bar_not_secure = "غير آمن",
+    .downloads_question = "هل تسمح لـ {site} بتنزيل عدة ملفات؟",
+    .downloads_detail = "بدأ {site} دون نقرة {count} عمليات تنزيل حتى الآن. لا يُحفظ شيء قبل أن تجيب.",
+    .downloads_allow = "_السماح",
+    .downloads_block = "حظر",
+    .outside_question = "هل تريد فتح {program}؟",
+    .outside_detail = "تطلب الصفحة فتح «{address}» باستخدام {program}.",
+    .outside_open = "_فتح",
+    .outside_refused = "حاولت الصفحة فتح عنوان «{scheme}» لا يمكن عرضه هنا.",
+    .outside_no_program = "حاولت الصفحة فتح عنوان «{scheme}» ولكن لا يوجد برنامج على هذا الحاسوب يفتحه.",
 };
 // clang-format on
 

@@ -153,6 +153,20 @@ struct UiTexts {
     std::string_view start_try_again_later;
     std::string_view start_ask_for_folder;
     std::string_view start_close_other_windows;
+    // Beside the site bar's label for a page not sent securely (http://).
+    std::string_view site_bar_not_secure;
+    // The question about a page that downloads files without a click, and its buttons
+    // (shell/desktop/download_gestures.h).
+    std::string_view downloads_question;
+    std::string_view downloads_detail;
+    std::string_view downloads_allow;
+    std::string_view downloads_block;
+    // Addresses of schemes the program does not show (shell/desktop/outside_schemes.h).
+    std::string_view outside_question;
+    std::string_view outside_detail;
+    std::string_view outside_open;
+    std::string_view outside_refused;
+    std::string_view outside_no_program;
 };
 
 UiTexts const& ui_texts(UiLanguage language);

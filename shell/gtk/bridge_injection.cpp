@@ -30,7 +30,8 @@ void add_bridge_scripts(WebKitUserContentManager* manager, BridgeScripts const& 
     // The posting half first: it listens before the page's half can hand it anything.
     add_script(manager, scripts.app_documents, bridge_script_world, app_origin_only, nullptr);
     add_script(manager, scripts.other_documents, bridge_script_world, nullptr, app_origin_only);
-    add_script(manager, scripts.page, nullptr, nullptr, nullptr);
+    add_script(manager, scripts.page, nullptr, app_origin_only, nullptr);
+    add_script(manager, scripts.other_page, nullptr, nullptr, app_origin_only);
 }
 
 bool register_bridge_handler(WebKitUserContentManager* manager)

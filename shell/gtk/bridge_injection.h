@@ -14,8 +14,12 @@
 namespace orbelwick {
 
 struct BridgeScripts {
-    // For every top-level document, in the page's world: bridge_script() (no key).
+    // For top-level documents of the app origin, in the page's world: bridge_script() (no
+    // key).
     std::string page;
+    // For every other top-level document, in the page's world: bridge_script() with the
+    // bounds of such documents.
+    std::string other_page;
     // For top-level documents of the app origin, in the bridge's world: the posting half
     // with the run's key.
     std::string app_documents;
@@ -27,9 +31,9 @@ struct BridgeScripts {
 // The bridge's isolated script world.
 inline constexpr char const* bridge_script_world = "orbelwick-bridge";
 
-// Adds the scripts to `manager`, for top-level documents only, at document start; the
-// posting halves with the app origin's pages as the first one's allow list and the second
-// one's block list, so each document gets exactly one.
+// Adds the scripts to `manager`, for top-level documents only, at document start; each pair
+// with the app origin's pages as the first one's allow list and the second one's block
+// list, so each document gets exactly one of each half.
 void add_bridge_scripts(WebKitUserContentManager* manager, BridgeScripts const& scripts);
 
 // Registers the bridge's message handler (bridge_handler_name) in the bridge's world only;

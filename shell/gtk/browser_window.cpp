@@ -12,8 +12,8 @@
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/page_focus.h"
 #include "shell/gtk/page_print.h"
-#include "shell/gtk/site_bar.h"
 #include "shell/gtk/process_failures.h"
+#include "shell/gtk/site_bar.h"
 #include "shell/gtk/tab_wrap.h"
 #include "shell/gtk/window_keys.h"
 #include "shell/gtk/window_state.h"
@@ -386,11 +386,11 @@ void BrowserWindow::find()
         m_find_bar->open();
 }
 
-void BrowserWindow::evaluate_script(std::string const& script)
+void BrowserWindow::evaluate_script(std::string const& script, char const* world)
 {
     if (m_web_view && m_window)
         webkit_web_view_evaluate_javascript(m_web_view, script.c_str(), static_cast<gssize>(script.size()),
-            nullptr, nullptr, nullptr, nullptr, nullptr);
+            world, nullptr, nullptr, nullptr, nullptr);
 }
 
 void BrowserWindow::connect_zoom_gestures()

@@ -72,8 +72,9 @@ public:
     GtkWindow* window() const { return m_window; }
     WebKitWebView* web_view() const { return m_web_view; }
 
-    // Runs `script` in the top-level document's main world, without waiting for it.
-    void evaluate_script(std::string const& script);
+    // Runs `script` in the top-level document's main world, or in the isolated world
+    // named `world`, without waiting for it.
+    void evaluate_script(std::string const& script, char const* world = nullptr);
 
     // Settings that GTK cannot read back from a window, kept as last set.
     bool is_maximizable() const { return m_maximizable; }

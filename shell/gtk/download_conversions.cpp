@@ -38,6 +38,7 @@ struct Conversions {
     std::vector<Conversion> pending;
     std::vector<GObjectPtr<WebKitPolicyDecision>> held;
     guint timeout { 0 };
+    std::uint64_t presses { 0 };
 
     ~Conversions()
     {
@@ -162,6 +163,18 @@ void watch_download_responses(WebKitWebView* view)
     g_object_set_data_full(G_OBJECT(view), conversions_key, conversions,
         [](gpointer conversions) { delete static_cast<Conversions*>(conversions); });
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), conversions);
+    auto const count_press = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+        ++static_cast<Conversions*>(data)->presses;
+        return FALSE;
+    };
+    g_signal_connect(view, "button-press-event", G_CALLBACK(count_press), conversions);
+    g_signal_connect(view, "key-press-event", G_CALLBACK(count_press), conversions);
+}
+
+std::uint64_t user_presses_in(WebKitWebView* view)
+{
+    Conversions const* conversions = conversions_of(view);
+    return conversions ? conversions->presses : 0;
 }
 
 void download_has_started(WebKitDownload* download)

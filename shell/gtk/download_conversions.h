@@ -12,12 +12,19 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+
 namespace orbelwick {
 
 // From now on, decides the main-frame responses of `view` that are downloads (attachments,
 // and what the view cannot show) and sees each of them through to its start as above.
 // Connect it after the view's other "decide-policy" handlers.
 void watch_download_responses(WebKitWebView* view);
+
+// How many times the user has pressed a mouse button or a key in `view` so far (counted
+// from watch_download_responses() on; 0 for a view it does not watch): downloads go ahead
+// at once one per press (shell/desktop/download_gestures.h).
+std::uint64_t user_presses_in(WebKitWebView* view);
 
 // `download` has started: it is no longer waited for.
 void download_has_started(WebKitDownload* download);

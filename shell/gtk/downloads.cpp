@@ -2,8 +2,8 @@
 
 #include "shell/desktop/download_name.h"
 #include "shell/desktop/download_notice_text.h"
-#include "shell/gtk/accessibility.h"
 #include "shell/desktop/download_trust.h"
+#include "shell/gtk/accessibility.h"
 #include "shell/gtk/committed_document.h"
 #include "shell/gtk/download_conversions.h"
 #include "shell/gtk/download_notice.h"
@@ -151,32 +151,6 @@ void ask_first(WebKitDownload* download, std::string const& site, std::string co
     g_log("orbelwick", G_LOG_LEVEL_DEBUG, "asking before saving \"%s\" from %s", name.c_str(), site.c_str());
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer)
-{
-    try {
-        auto* state = new DownloadState;
-        g_object_set_data_full(G_OBJECT(download), state_key, state,
-            [](gpointer state) { delete static_cast<DownloadState*>(state); });
-        state->name = safe_download_name(suggested ? suggested : "");
-        WebKitURIRequest* request = webkit_download_get_request(download);
-        char const* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-        auto const* start
-            = static_cast<DownloadStart const*>(g_object_get_data(G_OBJECT(download), start_key));
-        DownloadStart const known = start ? *start : DownloadStart {};
-        if (judge_download_start(known.initiator, known.referer, hosted_origin())
-            == DownloadAsk::SaveWithoutAsking)
-            start_saving(download, *state);
-        else
-            ask_first(download, site_to_name(known, uri ? uri : ""), state->name);
-        // Answered now or, once the user has, later (decide-destination may be answered
-        // asynchronously since WebKitGTK 2.40).
-        return TRUE;
-    } catch (...) {
-        webkit_download_cancel(download);
-        return TRUE;
-    }
-}
-
 // Why a download failed, for the notice.
 DownloadFailure reason_of(GError const* error)
 {
@@ -228,9 +202,131 @@ void on_finished(WebKitDownload* download, gpointer)
 
 }
 
+gboolean Downloads::on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer self)
+{
+    try {
+        auto* state = new DownloadState;
+        g_object_set_data_full(G_OBJECT(download), state_key, state,
+            [](gpointer state) { delete static_cast<DownloadState*>(state); });
+        state->name = safe_download_name(suggested ? suggested : "");
+        WebKitURIRequest* request = webkit_download_get_request(download);
+        char const* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        auto const* start
+            = static_cast<DownloadStart const*>(g_object_get_data(G_OBJECT(download), start_key));
+        DownloadStart const known = start ? *start : DownloadStart {};
+        std::string const site = site_to_name(known, uri ? uri : "");
+        if (judge_download_start(known.initiator, known.referer, hosted_origin())
+            == DownloadAsk::SaveWithoutAsking)
+            static_cast<Downloads*>(self)->save_or_hold(download, site, known.presses);
+        else
+            ask_first(download, site, state->name);
+        // Answered now or, once the user has, later (decide-destination may be answered
+        // asynchronously since WebKitGTK 2.40).
+        return TRUE;
+    } catch (...) {
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+}
+
+void Downloads::save_or_hold(WebKitDownload* download, std::string const& site, std::uint64_t presses)
+{
+    DownloadState* state = state_of(download);
+    switch (m_gestures.started(site, presses)) {
+    case DownloadGate::Start:
+        start_saving(download, *state);
+        return;
+    case DownloadGate::Refuse:
+        state->declined = true;
+        webkit_download_cancel(download);
+        return;
+    case DownloadGate::Ask:
+        m_held[site].push_back(GObjectPtr<WebKitDownload>::retain(download));
+        ask_about_downloads(download, site);
+        return;
+    case DownloadGate::Wait:
+        m_held[site].push_back(GObjectPtr<WebKitDownload>::retain(download));
+        if (auto const open = m_questions.find(site); open != m_questions.end()) {
+            DownloadsQuestion const asked
+                = downloads_question(ui_texts(system_ui_language()), site, m_gestures.waiting(site));
+            gtk_message_dialog_format_secondary_text(
+                GTK_MESSAGE_DIALOG(open->second), "%s", asked.detail.c_str());
+        }
+        return;
+    }
+}
+
+// The one question about a page that downloads without the user's clicks; the downloads
+// wait for it, and closing it (or its window) blocks them.
+void Downloads::ask_about_downloads(WebKitDownload* download, std::string const& site)
+{
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    GtkWidget* toplevel = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+    GtkWindow* parent = toplevel && GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+    UiTexts const& texts = ui_texts(system_ui_language());
+    DownloadsQuestion const asked = downloads_question(texts, site, m_gestures.waiting(site));
+    GtkWidget* dialog = gtk_message_dialog_new(parent,
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+        GTK_BUTTONS_NONE, "%s", asked.question.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", asked.detail.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), without_mnemonic(texts.download).c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), std::string(texts.downloads_block).c_str(),
+        GTK_RESPONSE_REJECT, std::string(texts.downloads_allow).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+    prepare_dialog_for_access(dialog);
+    m_questions[site] = dialog;
+    g_object_set_data_full(G_OBJECT(dialog), "site", new std::string(site),
+        [](gpointer site) { delete static_cast<std::string*>(site); });
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer self) {
+        try {
+            std::string const site = *static_cast<std::string*>(g_object_get_data(G_OBJECT(dialog), "site"));
+            static_cast<Downloads*>(self)->answered(
+                site, response == GTK_RESPONSE_ACCEPT ? DownloadsAnswer::Allow : DownloadsAnswer::Block);
+        } catch (...) {
+        }
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+    }),
+        this);
+    // Gone without an answer (its window closed): blocked. After an answer this changes nothing.
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget* dialog, gpointer self) {
+        try {
+            if (auto* site = static_cast<std::string*>(g_object_get_data(G_OBJECT(dialog), "site")))
+                static_cast<Downloads*>(self)->answered(*site, DownloadsAnswer::Block);
+        } catch (...) {
+        }
+    }),
+        this);
+    gtk_widget_show(dialog);
+    g_log("orbelwick", G_LOG_LEVEL_DEBUG, "asking before %s downloads more files without a click",
+        site.c_str());
+}
+
+void Downloads::answered(std::string const& site, DownloadsAnswer answer)
+{
+    m_gestures.answered(site, answer);
+    m_questions.erase(site);
+    auto const held = m_held.find(site);
+    if (held == m_held.end())
+        return;
+    std::vector<GObjectPtr<WebKitDownload>> const downloads = std::move(held->second);
+    m_held.erase(held);
+    for (auto const& download : downloads) {
+        DownloadState* state = state_of(download.get());
+        if (!state || state->failed)
+            continue;
+        if (answer == DownloadsAnswer::Allow) {
+            start_saving(download.get(), *state);
+        } else {
+            state->declined = true;
+            webkit_download_cancel(download.get());
+        }
+    }
+}
+
 DownloadStart download_start_of(WebKitWebView* view, WebKitURIRequest* request)
 {
     DownloadStart start;
+    start.presses = user_presses_in(view);
     if (std::string document = committed_document_uri(view); !document.empty())
         start.initiator = std::move(document);
     SoupMessageHeaders* headers = request ? webkit_uri_request_get_http_headers(request) : nullptr;
@@ -295,7 +391,7 @@ void Downloads::watch(WebKitWebContext* context)
     g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), this);
 }
 
-void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer)
+void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self)
 {
     try {
         // Judged by where it starts: the document and referrer now, not when its response
@@ -304,7 +400,7 @@ void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download,
             remember_download_start(download,
                 download_start_of(
                     webkit_download_get_web_view(download), webkit_download_get_request(download)));
-        g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+        g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), self);
         g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
         g_signal_connect(download, "finished", G_CALLBACK(on_finished), nullptr);
         download_has_started(download);

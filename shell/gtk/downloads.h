@@ -6,13 +6,18 @@
 #pragma once
 
 #include "base/result.h"
+#include "shell/desktop/download_gestures.h"
+#include "shell/gtk/gobject_ptr.h"
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <list>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orbelwick {
 
@@ -28,9 +33,20 @@ public:
 
 private:
     static void on_download_started(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+    static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer self);
+
+    // A download of the hosted application, saved at once unless it is one its page started
+    // without a press of the user's (m_gestures decides).
+    void save_or_hold(WebKitDownload* download, std::string const& site, std::uint64_t presses);
+    void ask_about_downloads(WebKitDownload* download, std::string const& site);
+    void answered(std::string const& site, DownloadsAnswer answer);
 
     // Weak pointers to the watched contexts (cleared when one goes away).
     std::list<gpointer> m_contexts;
+    GestureDownloads m_gestures;
+    // The downloads of each site held until the user answers, and the open question.
+    std::map<std::string, std::vector<GObjectPtr<WebKitDownload>>> m_held;
+    std::map<std::string, GtkWidget*> m_questions;
 };
 
 // The user's Downloads folder (XDG_DOWNLOAD_DIR), or "Downloads" in the home folder when the
@@ -51,6 +67,8 @@ struct DownloadStart {
     // The Referer its request carried; nullopt without one (a page's referrer policy can
     // drop it).
     std::optional<std::string> referer;
+    // The user's presses in its web view by then (user_presses_in()).
+    std::uint64_t presses { 0 };
 };
 
 // The facts about a download that `view` starts now with `request` (either may be null).

@@ -121,8 +121,9 @@ PathEnvironment path_environment(std::string const& identifier)
 GtkApp::GtkApp(AppContext context, InvocationKeys keys)
     : m_context(std::move(context))
     , m_bridge_scripts { .page = bridge_script({}, BridgeTransport::WebKit),
+        .other_page = bridge_script({}, BridgeTransport::WebKit, other_page_bounds),
         .app_documents = bridge_posting_script(keys.marked),
-        .other_documents = bridge_posting_script(keys.unmarked) }
+        .other_documents = bridge_posting_script(keys.unmarked, other_page_bounds) }
     , m_events(std::make_shared<EventBus>(*this))
 {
     CommandRegistry registry = make_core_registry(
@@ -352,7 +353,7 @@ WebKitWebContext* GtkApp::web_context_for(WindowRecord const& record)
 
 void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
 {
-    auto message = parse_bridge_message(text);
+    auto message = read_posted_bridge_message(text, *m_pipeline);
     if (!message)
         return;
     // The caller is a top-level document of this web view: the bridge lives only there.
@@ -394,12 +395,15 @@ void GtkApp::on_page_message(BrowserWindow& window, std::string_view text)
         return;
     // The command may have closed windows.
     std::string const script = answer_script(message->document_id, message->call_id, *answer);
+    std::string const settled = settled_script(message->document_id, message->call_id);
     std::vector<std::string> labels;
     for (BrowserWindow* member : family)
         labels.push_back(member->label());
     for (std::string const& member_label : labels) {
-        if (BrowserWindow* still_open = find_window(member_label))
+        if (BrowserWindow* still_open = find_window(member_label)) {
             still_open->evaluate_script(script);
+            still_open->evaluate_script(settled, bridge_script_world);
+        }
     }
 }
 

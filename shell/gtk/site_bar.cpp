@@ -23,6 +23,7 @@ SiteBarStrip::SiteBarStrip(Setup setup)
     : m_setup(std::move(setup))
     , m_watch(m_setup.kind, hosted_origin(), linux_app_origin(), hosted_entry_url(build_hosted_host()))
     , m_bar(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8))
+    , m_notice(GTK_LABEL(gtk_label_new(nullptr)))
     , m_host(GTK_LABEL(gtk_label_new(nullptr)))
     , m_button(GTK_BUTTON(gtk_button_new()))
     , m_commits(m_setup.view, "load-changed", G_CALLBACK(on_load_changed), this, G_CONNECT_AFTER)
@@ -35,7 +36,8 @@ SiteBarStrip::SiteBarStrip(Setup setup)
     gtk_style_context_add_class(style, "orbelwick-site-bar");
     add_style_once(m_bar, site_bar_css);
 
-    GtkWidget* notice = gtk_label_new(std::string(texts.site_bar_label).c_str());
+    GtkWidget* notice = GTK_WIDGET(m_notice);
+    gtk_label_set_text(m_notice, std::string(texts.site_bar_label).c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(notice), "dim");
     // The host is a name in Latin letters even in an Arabic bar: always left to right.
     gtk_widget_set_direction(GTK_WIDGET(m_host), GTK_TEXT_DIR_LTR);
@@ -117,6 +119,7 @@ void SiteBarStrip::show(std::optional<SiteBar> const& bar)
             char const* title = gtk_window_get_title(m_setup.window);
             m_title_before = title ? title : "";
         }
+        gtk_label_set_text(m_notice, site_bar_notice(*bar, ui_texts(system_ui_language())).c_str());
         gtk_label_set_text(m_host, bar->host.c_str());
         gtk_window_set_title(m_setup.window, site_bar_title(m_setup.program_name, *bar).c_str());
         gtk_widget_show(m_bar);

@@ -43,6 +43,7 @@ private:
     Setup m_setup;
     SiteWatch m_watch;
     GtkWidget* m_bar;
+    GtkLabel* m_notice;
     GtkLabel* m_host;
     GtkButton* m_button;
     // The title the window had before the bar came, given back when it goes.

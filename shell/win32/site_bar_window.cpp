@@ -174,8 +174,8 @@ void SiteBarWindow::show(std::optional<SiteBar> const& bar)
         UiTexts const& texts = ui_texts(user_ui_language());
         std::wstring const host = to_wide(bar->host);
         bool const mirrored = m_bar && (GetWindowLongPtrW(m_bar.get(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
-        m_text
-            = to_wide(texts.site_bar_label) + L"  " + (mirrored ? isolate_start + host + isolate_end : host);
+        m_text = to_wide(site_bar_notice(*bar, texts)) + L"  "
+            + (mirrored ? isolate_start + host + isolate_end : host);
         if (m_bar) {
             // Its name for a screen reader: the sentence it shows.
             SetWindowTextW(m_bar.get(), m_text.c_str());

@@ -7,6 +7,7 @@
 #include "shell/win32/start_failure_dialog.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/webview2_history.h"
+#include "shell/win32/webview2_message_bound.h"
 #include "shell/win32/wide_text.h"
 
 #include <shlwapi.h>
@@ -646,15 +647,10 @@ HRESULT WebView2Host::receive(ICoreWebView2WebMessageReceivedEventArgs* args)
     TaskMemString text;
     if (FAILED(args->get_Source(source.put())) || FAILED(args->TryGetWebMessageAsString(text.put())))
         return S_OK;
-    // A text longer than the bridge reads is dropped before anything of it is copied (UTF-8
-    // takes at least as many bytes as UTF-16 takes units): its length is counted in place, up
-    // to one unit past the limit.
-    std::size_t const length = text ? wcsnlen(text.get(), longest_bridge_message + 1) : 0;
-    if (length > longest_bridge_message)
-        return S_OK;
-    if (m_setup.on_message)
-        m_setup.on_message(
-            to_utf8(source.text()), to_utf8(std::wstring_view(text.get() ? text.get() : L"", length)));
+    // Bounded by the sending document before anything of the text is copied.
+    std::string const source_url = to_utf8(source.text());
+    if (auto message = bridge_message_text(text.get(), source_url); message && m_setup.on_message)
+        m_setup.on_message(source_url, *message);
     return S_OK;
 }
 

@@ -1,6 +1,8 @@
 #include "shell/win32/webview2_navigation_guard.h"
 
 #include "shell/desktop/history_rule.h"
+#include "shell/desktop/outside_schemes.h"
+#include "shell/win32/name_lookup.h"
 #include "shell/win32/webview2_com.h"
 #include "shell/win32/wide_text.h"
 
@@ -27,6 +29,10 @@ NavigationVerdict judge_starting_navigation(std::string_view uri, NavigatingDocu
     std::optional<NavigationKind> kind, NavigationOrigins const& origins)
 {
     if (judge_navigation(uri, origins.app_origin, origins.hosted_origin) == NavigationVerdict::Refuse)
+        return NavigationVerdict::Refuse;
+    // The program's own pages are http here. mailto: and tel: are left to the runtime, which
+    // asks before it hands them to their program.
+    if (scheme_handling(uri, {}) == SchemeHandling::Refuse)
         return NavigationVerdict::Refuse;
     switch (document) {
     case NavigatingDocument::Frame:
@@ -58,7 +64,15 @@ bool guard_navigation_starting(ICoreWebView2NavigationStartingEventArgs* args, N
     }
     std::optional<NavigationKind> const kind
         = document == NavigatingDocument::TopLevel ? kind_of(args) : std::nullopt;
-    if (judge_starting_navigation(to_utf8(uri.text()), document, kind, origins) == NavigationVerdict::Allow)
+    std::string const target = to_utf8(uri.text());
+    NavigationVerdict verdict = judge_starting_navigation(target, document, kind, origins);
+    // Where a name other than the hosted host leads: the runtime offers no hook between its
+    // lookup and its request, so the program looks the name up itself, now.
+    if (verdict == NavigationVerdict::Allow) {
+        if (auto const name = name_to_resolve(target, origins.app_origin, origins.hosted_origin))
+            verdict = judge_resolved_addresses(addresses_of(*name));
+    }
+    if (verdict == NavigationVerdict::Allow)
         return false;
     args->put_Cancel(TRUE);
     return true;

@@ -29,13 +29,15 @@ enum class NavigatingDocument {
 };
 
 // The verdict on a navigation to `uri` about to start: loopback as the navigation guard
-// judges it, and for the top-level document a back or forward navigation (`kind`, when the
-// runtime reports it) as the history rule judges it.
+// judges it, a scheme the program does not show (shell/desktop/outside_schemes.h), and for the top-level
+// document a back or forward navigation (`kind`, when the runtime reports it) as the history rule judges it.
 NavigationVerdict judge_starting_navigation(std::string_view uri, NavigatingDocument document,
     std::optional<webview2::NavigationKind> kind, NavigationOrigins const& origins);
 
 // The one entry point for a NavigationStarting event (redirects included): cancels the
-// navigation when judge_starting_navigation() refuses it. Call it before any other work on
+// navigation when judge_starting_navigation() refuses it, or when it goes to a name other
+// than the hosted host that the system resolves to this machine or its link (the lookup
+// waits for the system's resolver). Call it before any other work on
 // the event; true when it cancelled the navigation, which then needs nothing more.
 bool guard_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args,
     NavigatingDocument document, NavigationOrigins const& origins);

@@ -44,9 +44,11 @@ protected:
             CustomEvent.prototype.preventDefault = function () { if (this.cancelable) this.defaultPrevented = true; };
             window.webkit = { messageHandlers: { orbelwick: { postMessage: function (m) { posted.push(m); } } } };
         )js");
-        run(bridge_posting_script(test_key));
-        run(bridge_script({}, BridgeTransport::WebKit));
+        run(bridge_posting_script(test_key, bounds()));
+        run(bridge_script({}, BridgeTransport::WebKit, bounds()));
     }
+
+    virtual BridgeBounds bounds() const { return shell_page_bounds; }
 
     void TearDown() override { g_object_unref(m_context); }
 
@@ -303,6 +305,73 @@ TEST_F(BridgePage, AnswerPayloadsArriveIntactAndScriptsStayAscii)
         "{\"list\":[null,true],\"n\":1.5,\"text\":\"a\u2028b\u2029c\\\"\\\\'</script>\uFFFD\"}");
 }
 
+// A document outside the app origin: both halves with that kind of document's bounds.
+class OtherPage : public BridgePage {
+protected:
+    BridgeBounds bounds() const override { return other_page_bounds; }
+};
+
+TEST_F(OtherPage, CallsBeyondThoseInFlightAreRefusedAtOnceUntilAnAnswerSettlesOne)
+{
+    std::size_t const most = other_page_bounds.most_calls_in_flight;
+    run(R"js(
+        var refusals = [];
+        function call(i) {
+            window.__ORBELWICK__.invoke("plugin:app|name", i).catch(function (e) { refusals.push(e); });
+        }
+    )js");
+    for (std::size_t i = 0; i < most + 3; ++i)
+        run("call(" + std::to_string(i) + ")");
+    // The ones beyond the bound are refused in the page, as the host would refuse them.
+    EXPECT_EQ(run("posted.length"), std::to_string(most));
+    EXPECT_EQ(run("refusals.length"), "3");
+    EXPECT_EQ(
+        run("refusals.every(function (e) { return e === 'Command plugin:app|name not allowed by ACL'; })"),
+        "true");
+
+    // Answering one call makes room for exactly one more, in both halves.
+    auto const messages = posted();
+    ASSERT_EQ(messages.size(), most);
+    CallAnswer const refused = CallAnswer::error(not_allowed_message("plugin:app|name"));
+    run(answer_script(messages[0].document_id, messages[0].call_id, refused));
+    run(settled_script(messages[0].document_id, messages[0].call_id));
+    run("call(100); call(101);");
+    EXPECT_EQ(run("posted.length"), std::to_string(most + 1));
+    EXPECT_EQ(run("refusals.length"), "5");
+}
+
+TEST_F(OtherPage, WhatThePageHandsOverDirectlyIsBoundedToo)
+{
+    std::size_t const most = other_page_bounds.most_calls_in_flight;
+    auto const hand_over = [this](std::string const& detail) {
+        return run("document.dispatchEvent(new CustomEvent('orbelwick-bridge-call', { detail: " + detail
+            + ", cancelable: true }))");
+    };
+    auto const call = [](std::string const& doc, std::size_t id, std::size_t filler = 0) {
+        return "'{\"cmd\":\"c\",\"doc\":\"" + doc + "\",\"id\":" + std::to_string(id)
+            + ",\"args\":\"'+'x'.repeat(" + std::to_string(filler) + ")+'\"}'";
+    };
+    // The same call twice is one call in flight: the second is not posted.
+    EXPECT_EQ(hand_over(call("d", 1)), "true");
+    EXPECT_EQ(hand_over(call("d", 1)), "false");
+    // A call longer than such a document may post, and a call whose id is no whole number.
+    EXPECT_EQ(hand_over(call("d", 2, other_page_bounds.longest_message)), "false");
+    EXPECT_EQ(hand_over("'{\"cmd\":\"c\",\"doc\":\"d\",\"id\":2.5}'"), "false");
+    // Every document id the page makes up counts against the one bound.
+    for (std::size_t i = 1; i < most; ++i)
+        EXPECT_EQ(hand_over(call("made-up-" + std::to_string(i), i)), "true") << i;
+    EXPECT_EQ(hand_over(call("one-more", 1)), "false");
+    EXPECT_EQ(run("posted.length"), std::to_string(most));
+
+    // Only the settling of a call that is in flight makes room.
+    run(settled_script("never-posted", 9));
+    EXPECT_EQ(hand_over(call("one-more", 1)), "false");
+    run(settled_script("d", 1));
+    EXPECT_EQ(hand_over(call("one-more", 1)), "true");
+    // The key comes first, as the host reads it.
+    EXPECT_EQ(run("posted[0].indexOf('{\"key\":\"" + std::string(test_key) + "\",')"), "0");
+}
+
 TEST(BridgeMessage, OnlyWellFormedCallsAreRead)
 {
     auto const good
@@ -347,8 +416,9 @@ protected:
     void SetUp() override { m_context = jsc_context_new(); }
     void TearDown() override { g_object_unref(m_context); }
 
-    void load(char const* top)
+    void load(char const* top, char const* origin = "http://orbelwick.localhost")
     {
+        run("var location = { origin: '" + std::string(origin) + "' };");
         run(std::string(R"js(
             var window = globalThis;
             var posted = [];
@@ -427,6 +497,31 @@ TEST_F(WebView2BridgePage, CallsArePostedAndSettledByPostedAnswersAndCallbacks)
     deliver("\"text\"");
     deliver(R"({"kind":"other"})");
     EXPECT_EQ(run("settled.length + events.length"), "4");
+}
+
+TEST_F(WebView2BridgePage, OnlyTheShellsOwnPagesHaveNoBoundOnCallsInFlight)
+{
+    std::size_t const most = other_page_bounds.most_calls_in_flight;
+    struct Case {
+        char const* origin;
+        std::size_t posted;
+    };
+    Case const cases[] = {
+        { "http://orbelwick.localhost", most + 4 },
+        { "https://orbelwick.localhost", most + 4 },
+        { "https://attendance.example", most },
+        { "http://orbelwick.localhost.example", most },
+    };
+    for (Case const& c : cases) {
+        TearDown();
+        SetUp();
+        load("window", c.origin);
+        run("var refused = []; for (var i = 0; i < " + std::to_string(most + 4)
+            + "; ++i) window.__ORBELWICK__.invoke('plugin:app|name').catch(function (e) { refused.push(e); "
+              "});");
+        EXPECT_EQ(run("posted.length"), std::to_string(c.posted)) << c.origin;
+        EXPECT_EQ(run("refused.length"), std::to_string(most + 4 - c.posted)) << c.origin;
+    }
 }
 
 TEST_F(WebView2BridgePage, SubFramesGetNoBridge)

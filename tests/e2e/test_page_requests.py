@@ -36,7 +36,7 @@ LOGIN_PAGE = """<!doctype html>
 <style>body { margin: 0 } .spot { position: absolute; left: 0; width: 240px; height: 60px; display: block }</style>
 </head><body>
 <a id="external" class="spot" style="top: 0; background: #ddd" target="_blank"
-   href="https://127.0.0.1:%(port)d/external">another site</a>
+   href="https://elsewhere.example:%(port)d/external">another site</a>
 <button id="camera" class="spot" style="top: 100px">camera</button>
 <button id="popup" class="spot" style="top: 200px">popup</button>
 <script>
@@ -173,7 +173,7 @@ def check_external_link(display, geometry, server, opened_log):
         time.sleep(0.2)
     check(opened_log.exists(), "the default browser was never asked to open the link")
     opened = opened_log.read_text().split()
-    check(opened == [f"https://127.0.0.1:{server.port}/external"], f"the default browser got {opened}")
+    check(opened == [f"https://elsewhere.example:{server.port}/external"], f"the default browser got {opened}")
     check(not any(r["path"] == "/external" for r in server.requests), "the link was also loaded in the program")
 
 
@@ -264,6 +264,11 @@ def main():
                 check(window is not None, "no window titled Orbelwick appeared")
                 check(server.wait_for_report("ready", 90) is not None, "the hosted page never loaded")
                 geometry = x11.window_geometry(xvfb.display, window)
+                # The page's downloads start without a click: one question, answered "Allow".
+                question = x11.find_window(xvfb.display, "Download", timeout=30)
+                check(question is not None, "downloads without a click did not ask")
+                xdotool(xvfb.display, "windowactivate", "--sync", str(question))
+                xdotool(xvfb.display, "key", "--clearmodifiers", "alt+a")
                 try:
                     check_downloads(server, downloads, home)
                     x11.screenshot(xvfb.display, artifacts / "e2e-download-notice.png")

@@ -3,13 +3,20 @@
 application and a plain HTTP server standing in for any program listening on loopback:
 
 - a hosted page that sends its window, a frame or a new window to
-  "http://orbelwick.localhost:<port>/" (and to other loopback names), or is redirected
-  there by the hosted site, stays where it was, and the loopback server sees no request;
+  "http://orbelwick.localhost:<port>/" (and to other loopback names, and to "loop.test", which
+  the test's private /etc/hosts names 127.0.0.1), or is redirected there by the hosted site,
+  stays where it was, and the loopback server sees no request;
+- the user's clicks on links with target=_blank to 127.0.0.1 and to "loop.test" reach no
+  browser, while one to another site does;
+- a hosted page that sends its window to "view-source:" and to a made-up scheme stays where
+  it was, with the program's line saying why; "mailto:" asks, naming the program and the
+  address, and hands the address to that program after "Open";
 - a hosted page that keeps calling plugin:app|name while it navigates is refused every
   call and never receives a value, before, during and after the navigation;
 - the data and cache folders are private (0700), an existing looser one included;
 - a download named with U+202E lands under a name without it; ten runs of a page that
-  downloads one file twice, 800 ms apart, each leave two files; none of these asks;
+  downloads one file twice, 800 ms apart, each leave two files; started without a click, they
+  ask once, and "Allow" lets them all through;
 - a download from a page that is not the hosted application's (an app-origin page of its
   own program) asks first, naming the site and the file: declined, nothing is saved;
   accepted, the file lands.
@@ -18,6 +25,7 @@ Usage: test_trust.py <hosted program> <app page program> <port> <artifacts folde
 
 import http.server
 import os
+import shutil
 import stat
 import subprocess
 import sys
@@ -71,7 +79,7 @@ async function main() {
         return;
     keepCalling();
     for (var target of [loopback, "http://localhost:%(loop_port)d/", "http://127.0.0.1:%(loop_port)d/",
-            "http://[::1]:%(loop_port)d/", "http://0.0.0.0:%(loop_port)d/"]) {
+            "http://[::1]:%(loop_port)d/", "http://0.0.0.0:%(loop_port)d/", "http://%(loop_name)s:%(loop_port)d/"]) {
         location.href = target;
         await sleep(600);
     }
@@ -140,6 +148,30 @@ else
 """
 
 RUNS = 10
+
+# A name of no loopback spelling that the test's own /etc/hosts leads to 127.0.0.1.
+LOOP_NAME = "loop.test"
+PRIVATE_MOUNTS = "ORBELWICK_E2E_PRIVATE_MOUNTS"
+
+
+def in_private_namespaces(work):
+    """Runs this script again in network and mount namespaces of its own, unless this is that
+    run: there, the loopback device comes up and carries the default route (other test runs on
+    this machine, which use the same port, cannot reach this one's servers), and /etc/hosts is
+    a copy that also names LOOP_NAME as 127.0.0.1, for this test alone."""
+    if os.environ.get(PRIVATE_MOUNTS) == "1":
+        for args in (("link", "set", "lo", "up"), ("route", "add", "default", "dev", "lo")):
+            subprocess.run(["ip", *args], check=True, timeout=30)
+        hosts = Path(work) / "hosts"
+        hosts.write_text(Path("/etc/hosts").read_text() + f"\n127.0.0.1 {LOOP_NAME}\n")
+        subprocess.run(["mount", "--bind", str(hosts), "/etc/hosts"], check=True, timeout=30)
+        return
+    if os.geteuid() != 0 or not shutil.which("unshare") or not shutil.which("ip"):
+        harness.skip("private network and mount namespaces need root, unshare and ip")
+    env = dict(os.environ, **{PRIVATE_MOUNTS: "1"})
+    sys.exit(subprocess.run(["unshare", "--net", "--mount", "--propagation", "private", "--", sys.executable,
+                             *sys.argv], env=env).returncode)
+
 
 # Two downloads of one file 800 ms apart by navigation, as a page of the hosted application
 # may start them; the first run also downloads a file named with U+202E.
@@ -216,6 +248,122 @@ def folder_mode(path):
     return stat.S_IMODE(path.stat().st_mode)
 
 
+# Three links filling the page from top to bottom, each to open in a new window.
+LINKS_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted links</title>
+<style>html, body { margin: 0; height: 100%%; } a { display: block; height: 33%%; }</style></head>
+<body>
+<a target="_blank" href="http://127.0.0.1:%(loop_port)d/spelt">loopback address</a>
+<a target="_blank" href="http://%(loop_name)s:%(loop_port)d/named">a name for loopback</a>
+<a target="_blank" href="https://elsewhere.example/">another site</a>
+<script>fetch("/report", { method: "POST", body: JSON.stringify({ name: "links-ready" }) });</script>
+</body></html>
+"""
+
+
+SCHEMES_PAGE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted schemes</title></head><body><p>Schemes</p>
+<script>
+function report(name, data) {
+    return fetch("/report", { method: "POST", keepalive: true,
+        body: JSON.stringify(Object.assign({ name: name }, data || {})) });
+}
+function sleep(ms) { return new Promise(function (resolve) { setTimeout(resolve, ms); }); }
+async function main() {
+    for (var target of ["view-source:" + location.href, "made-up-scheme:anything"]) {
+        location.href = target;
+        await sleep(800);
+    }
+    report("stayed", { href: location.href, title: document.title });
+    location.href = "mailto:office@school.example?subject=Absence";
+}
+main();
+</script></body></html>
+"""
+
+
+def install_stand_in_mail_program(home, bin_folder, opened_log):
+    """A stand-in the system opens mailto: addresses with: it writes each address it is given
+    as a line of `opened_log`."""
+    applications = Path(home) / ".local" / "share" / "applications"
+    applications.mkdir(parents=True, exist_ok=True)
+    program = Path(bin_folder) / "stand-in-mail"
+    program.parent.mkdir(parents=True, exist_ok=True)
+    program.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened_log}"\n')
+    program.chmod(0o755)
+    (applications / "orbelwick-test-mail.desktop").write_text(
+        f"[Desktop Entry]\nType=Application\nName=Stand-in Mail\nExec={program} %u\n"
+        "MimeType=x-scheme-handler/mailto;\n")
+    config = Path(home) / ".config"
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "mimeapps.list").write_text(
+        "[Default Applications]\nx-scheme-handler/mailto=orbelwick-test-mail.desktop\n")
+
+
+def check_outside_schemes(program, display, work, server):
+    server.pages["/login"] = ("text/html; charset=utf-8", SCHEMES_PAGE)
+    with harness.temporary_home() as home:
+        bin_folder, opened_log = Path(work) / "mail-bin", Path(work) / "mailed.txt"
+        install_stand_in_mail_program(home, bin_folder, opened_log)
+        with harness.Program(program, display, home, extra_env={"G_MESSAGES_DEBUG": "orbelwick"}) as running:
+            window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+            check(window is not None, "no window titled Orbelwick")
+            stayed = server.wait_for_report("stayed", 90)
+            check(stayed is not None and stayed["href"] == f"https://localhost:{server.port}/login",
+                  f"the page did not stay where it was: {stayed}")
+            for scheme in ("view-source:", "made-up-scheme:"):
+                check(running.wait_for_output(
+                    "stdout", f"status: The page tried to open a \u201c\u2068{scheme}\u2069\u201d address", 10),
+                    f"no line said why {scheme} was refused: {running.output('stdout')[-800:]}")
+            prompt = x11.find_window(display, "Open", timeout=30)
+            check(prompt is not None, "mailto: did not ask")
+            check(running.wait_for_output(
+                "stdout", "asking before Stand-in Mail opens mailto:office@school.example?subject=Absence", 10),
+                f"the question does not name the program and the address: {running.output('stdout')[-800:]}")
+            check(not opened_log.exists(), "the address went to the mail program before the answer")
+            xdotool(display, "windowactivate", "--sync", str(prompt))
+            xdotool(display, "key", "--clearmodifiers", "alt+o")
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and not opened_log.exists():
+                time.sleep(0.2)
+            mailed = opened_log.read_text().splitlines() if opened_log.exists() else []
+            check(mailed == ["mailto:office@school.example?subject=Absence"], f"the mail program got {mailed}")
+            x11.request_close(display, window)
+            status, _, err = running.wait(60)
+            check(status == 0, f"closing the window ended the program with {status}: {err}")
+
+
+def check_loopback_links(program, display, work, server):
+    with harness.temporary_home() as home, LoopbackServer(LOOPBACK_PAGE % {"port": server.port}) as loopback:
+        bin_folder, opened_log = Path(work) / "bin", Path(work) / "opened.txt"
+        harness.install_stand_in_browser(home, bin_folder, opened_log)
+        server.pages["/login"] = ("text/html; charset=utf-8",
+                                  LINKS_PAGE % {"loop_port": loopback.port, "loop_name": LOOP_NAME})
+        program_run = harness.Program(program, display, home)
+        program_run.env["PATH"] = f"{bin_folder}:{program_run.env['PATH']}"
+        with program_run as running:
+            window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+            check(window is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("links-ready", 90) is not None, "the page of links never loaded")
+            left, top, width, height = x11.window_geometry(display, window)
+            # The loopback links first; the last click shows that clicks reach the browser.
+            for third in (0, 1, 2):
+                xdotool(display, "mousemove", "--sync", str(left + width // 2),
+                        str(top + height * third // 3 + height // 6))
+                xdotool(display, "click", "1")
+                time.sleep(1)
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and not opened_log.exists():
+                time.sleep(0.2)
+            time.sleep(1)
+            opened = opened_log.read_text().splitlines() if opened_log.exists() else []
+            check(opened == ["https://elsewhere.example/"], f"the browser was handed {opened}")
+            check(loopback.requests == [], f"the loopback server was reached: {loopback.requests}")
+            x11.request_close(display, window)
+            status, _, err = running.wait(60)
+            check(status == 0, f"closing the window ended the program with {status}: {err}")
+
+
 def check_loopback_and_calls(program, display, home, server, artifacts):
     # A data folder left looser by an earlier version is made private too.
     data_folder = Path(home) / ".local" / "share" / IDENTIFIER
@@ -224,7 +372,8 @@ def check_loopback_and_calls(program, display, home, server, artifacts):
 
     with LoopbackServer(LOOPBACK_PAGE % {"port": server.port}) as loopback:
         server.pages["/login"] = ("text/html; charset=utf-8",
-                                  NAVIGATING_PAGE % {"common": COMMON_SCRIPT, "loop_port": loopback.port})
+                                  NAVIGATING_PAGE % {"common": COMMON_SCRIPT, "loop_port": loopback.port,
+                                                     "loop_name": LOOP_NAME})
         server.pages["/next"] = ("text/html; charset=utf-8", NEXT_PAGE % {"common": COMMON_SCRIPT})
         server.redirects["/redirect"] = f"http://orbelwick.localhost:{loopback.port}/"
         server.hold("/next")
@@ -329,6 +478,12 @@ def check_hosted_downloads(program, display, server):
                 check(server.wait_for(
                     lambda _, reports: sum(r.get("name") == "downloads-started" for r in reports) > run, 60),
                     f"the page never started its downloads: {server.reports_named('failure')}")
+                # Started without a click, they ask once; "Allow" (Alt+A) lets
+                # them all through.
+                prompt = x11.find_window(display, PROMPT_TITLE, timeout=30)
+                check(prompt is not None, "downloads without a click did not ask")
+                xdotool(display, "windowactivate", "--sync", str(prompt))
+                xdotool(display, "key", "--clearmodifiers", "alt+a")
                 found = wait_for_files(downloads, lambda found: all(
                     found.get(name) == body for name, body in expected.items()) and (
                     not with_bidi or any(found.get(name) == "bidi" for name in bidi_names)), 30)
@@ -341,7 +496,7 @@ def check_hosted_downloads(program, display, server):
                 missing = sorted(name for name, body in expected.items() if found.get(name) != body)
                 check(not missing, f"run {run}: downloads missing or wrong: {missing} (found {ascii(sorted(found))})")
                 check(x11.find_window(display, PROMPT_TITLE, timeout=1) is None,
-                      "a download of the hosted application asked first")
+                      "a download of the hosted application asked again")
                 x11.request_close(display, window)
                 status, _, err = running.wait(60)
                 check(status == 0, f"closing the window ended the program with {status}: {err}")
@@ -392,11 +547,14 @@ def main():
     port, artifacts = int(sys.argv[3]), Path(sys.argv[4])
     artifacts.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work:
+        in_private_namespaces(work)
         certificates = harness.TestCertificates(work)
         with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, \
                 harness.TestServer(port, certificates, {}) as server:
             with harness.temporary_home() as home:
                 check_loopback_and_calls(hosted_program, xvfb.display, home, server, artifacts)
+            check_loopback_links(hosted_program, xvfb.display, work, server)
+            check_outside_schemes(hosted_program, xvfb.display, work, server)
             check_hosted_downloads(hosted_program, xvfb.display, server)
             with harness.temporary_home() as home:
                 check_app_page_download(app_program, xvfb.display, home, server)

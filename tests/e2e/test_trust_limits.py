@@ -14,6 +14,11 @@ the network library reads), which connects every tunnel to the local server:
   through the bridge's own event and through invoke()) leaves the program's peak memory
   (VmHWM of its process) within 100 MB of what it was before, and its ordinary calls are
   still answered: refused, as remote;
+- a remote page that keeps posting ~1 MiB calls (twenty every 10 ms, through invoke() and
+  through the bridge's own event) leaves the program's peak memory within 100 MB of what it
+  was before, and a normal call it makes meanwhile is still answered;
+- a hosted page that starts 40 downloads without a click gets one question and no file before
+  its answer, and after "Allow" every file; a download the user's click starts lands at once;
 - one click on a page that calls window.open 300 times opens one window, and the refusals
   leave one line in the program's log.
 
@@ -84,13 +89,46 @@ setTimeout(function () { location.href = "https://localhost:%(port)d/login?back"
 # A hosted page that saves a file of its own, then holds another site's frame, which
 # starts a download in turn.
 FRAMED_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title>
+<style>html, body { margin: 0; height: 100%%; } button { width: 100%%; height: 90%%; }</style>
+</head><body><button id="go">go</button>
+<script>
+%(report)s
+document.getElementById("go").onclick = function () {
+    download("/files/own.txt", "own.txt");
+    var frame = document.createElement("iframe");
+    frame.src = "https://%(other)s/frame";
+    document.body.appendChild(frame);
+};
+report("ready");
+</script></body></html>
+"""
+
+# Forty downloads without a click, within a second: files the page makes itself.
+DOWNLOADING_LOGIN = """<!doctype html>
 <html><head><meta charset="utf-8"><title>Hosted login</title></head><body><p>Login</p>
 <script>
 %(report)s
-download("/files/own.txt", "own.txt");
-var frame = document.createElement("iframe");
-frame.src = "https://%(other)s/frame";
-document.body.appendChild(frame);
+var started = 0;
+var timer = setInterval(function () {
+    download(URL.createObjectURL(new Blob(["many " + started], { type: "text/plain" })), "many-" + started + ".txt");
+    if (++started === %(count)d) {
+        clearInterval(timer);
+        report("started");
+    }
+}, 20);
+</script></body></html>
+"""
+
+# A download the user's click starts.
+CLICKED_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title>
+<style>html, body { margin: 0; height: 100%%; } button { width: 100%%; height: 100%%; }</style>
+</head><body><button id="go">go</button>
+<script>
+%(report)s
+document.getElementById("go").onclick = function () { download("/files/clicked", "clicked.txt"); };
+report("ready");
 </script></body></html>
 """
 
@@ -132,6 +170,47 @@ async function main() {
     for (var i = 0; i < 5; ++i)
         answers.push(await settle(bridge.invoke("plugin:app|name", {})));
     report("flooded", { direct: direct, taken: taken, invoked: invoked, answers: answers });
+}
+main().catch(function (error) { report("failure", { error: String(error) }); });
+</script></body></html>
+"""
+
+# Twenty ~1 MiB calls every 10 ms, half by invoke(), half by the bridge's event, and now and
+# then a normal call, whose answers it reports.
+SUSTAINED_FLOODING_LOGIN = """<!doctype html>
+<html><head><meta charset="utf-8"><title>Hosted login</title></head><body><p>Login</p>
+<script>
+%(report)s
+var bridge = window.__ORBELWICK__;
+var big = "x".repeat(1024 * 1024 - 64);
+var sent = 0;
+var refusedInPage = 0;
+var taken = 0;
+var answers = [];
+function flood() {
+    for (var i = 0; i < 10; ++i) {
+        bridge.invoke("plugin:app|name", big).catch(function () { refusedInPage += 1; });
+        var event = new CustomEvent("orbelwick-bridge-call", { cancelable: true,
+            detail: '{"cmd":"plugin:app|name","doc":"d","id":' + (++sent) + ',"args":"' + big + '"}' });
+        if (document.dispatchEvent(event))
+            taken += 1;
+    }
+}
+function normalCall() {
+    bridge.invoke("plugin:app|name", {}).then(function (value) { answers.push({ ok: true, value: value }); },
+        function (error) { answers.push({ ok: false, error: String(error) }); });
+}
+async function main() {
+    report("ready", { bridge: !!bridge });
+    await fetch("/go");
+    var started = Date.now();
+    var flooding = setInterval(flood, 10);
+    var calling = setInterval(normalCall, 1000);
+    await new Promise(function (resolve) { setTimeout(resolve, %(seconds)d * 1000); });
+    clearInterval(flooding);
+    clearInterval(calling);
+    report("flooded", { sent: sent, taken: taken, refusedInPage: refusedInPage, answers: answers,
+        seconds: (Date.now() - started) / 1000 });
 }
 main().catch(function (error) { report("failure", { error: String(error) }); });
 </script></body></html>
@@ -267,6 +346,54 @@ def close_program(display, running):
     check(status == 0, f"closing the window ended the program with {status}: {err[-2000:]}")
 
 
+def click_middle(display, window):
+    left, top, width, height = x11.window_geometry(display, window)
+    xdotool(display, "mousemove", "--sync", str(left + width // 2), str(top + height // 2))
+    xdotool(display, "click", "1")
+
+
+def check_downloads_without_click(program, display, server, _proxy):
+    count = 40
+    server.pages["/login"] = ("text/html; charset=utf-8", DOWNLOADING_LOGIN % {"report": REPORT, "count": count})
+    with harness.temporary_home() as home:
+        downloads = prepare_downloads(home)
+        with harness.Program(program, display, home, extra_env={"G_MESSAGES_DEBUG": "orbelwick"}) as running:
+            check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("started", 60) is not None, "the page never started its downloads")
+            prompt = x11.find_window(display, PROMPT_TITLE, timeout=30)
+            check(prompt is not None, "downloads without a click were saved without asking")
+            # Every download has had its chance to land or to ask on its own.
+            time.sleep(2)
+            saved = sorted(p.name for p in downloads.iterdir()) if downloads.is_dir() else []
+            questions = x11.find_windows(display, PROMPT_TITLE)
+            print(f"{count} downloads without a click: {len(questions)} question(s), {len(saved)} files before the answer")
+            check(len(questions) == 1, f"{len(questions)} questions for one page's downloads")
+            check(saved == [], f"files were saved before the answer: {saved}")
+            check(running.wait_for_output("stdout", f"asking before https://localhost:{server.port} downloads", 10),
+                  f"the question does not name the site: {running.output('stdout')[-800:]}")
+            # "Allow", by its access key.
+            xdotool(display, "windowactivate", "--sync", str(prompt))
+            xdotool(display, "key", "--clearmodifiers", "alt+a")
+            check(wait_until(lambda: all((downloads / f"many-{i}.txt").exists() for i in range(count)), 60),
+                  f"after Allow not every download landed: {sorted(downloads.glob('*'))[:5]}")
+            close_program(display, running)
+
+    server.pages["/login"] = ("text/html; charset=utf-8", CLICKED_LOGIN % {"report": REPORT})
+    serve_file(server, "/files/clicked", "clicked.txt", "clicked")
+    with harness.temporary_home() as home:
+        downloads = prepare_downloads(home)
+        with harness.Program(program, display, home) as running:
+            window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+            check(window is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("ready", 90) is not None, "the page never loaded")
+            click_middle(display, window)
+            clicked = downloads / "clicked.txt"
+            check(wait_until(lambda: clicked.exists() and clicked.read_text() == "clicked", 30),
+                  "a clicked download did not land at once")
+            check(x11.find_window(display, PROMPT_TITLE, timeout=1) is None, "a clicked download asked first")
+            close_program(display, running)
+
+
 def check_download_started_elsewhere(program, display, server, proxy):
     port, other = server.port, f"{OTHER_SITE}:{server.port}"
     server.pages["/login"] = ("text/html; charset=utf-8", HELD_LOGIN % {"report": REPORT, "other": other})
@@ -310,7 +437,10 @@ def check_frame_download(program, display, server, proxy):
         downloads = prepare_downloads(home)
         with harness.Program(program, display, home,
                              extra_env={"G_MESSAGES_DEBUG": "orbelwick", **proxy.environment()}) as running:
-            check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+            window = x11.find_window(display, WINDOW_TITLE, timeout=90)
+            check(window is not None, "no window titled Orbelwick")
+            check(server.wait_for_report("ready", 90) is not None, "the hosted page never loaded")
+            click_middle(display, window)
             own = downloads / "own.txt"
             check(wait_until(lambda: own.exists() and own.read_text() == "own", 60),
                   f"the hosted page's own download did not land: {running.output('stdout')[-1500:]}")
@@ -367,6 +497,39 @@ def check_flood(program, display, server, _proxy):
         close_program(display, running)
 
 
+def check_sustained_flood(program, display, server, _proxy):
+    """The issue that found the backlog flooded for 20 s; its growth (hundreds of MiB a second)
+    shows within a few, so 8 s of flood keep the run short and still prove the bound."""
+    seconds = 8
+    server.pages["/login"] = ("text/html; charset=utf-8",
+                              SUSTAINED_FLOODING_LOGIN % {"report": REPORT, "seconds": seconds})
+    server.pages["/go"] = ("text/plain", "go")
+    server.hold("/go")
+    with harness.temporary_home() as home, harness.Program(program, display, home) as running:
+        check(x11.find_window(display, WINDOW_TITLE, timeout=90) is not None, "no window titled Orbelwick")
+        ready = server.wait_for_report("ready", 90)
+        check(ready is not None and ready["bridge"] is True, f"the hosted page has no bridge: {ready}")
+        check(server.wait_for(lambda requests, _: any(r["path"] == "/go" for r in requests), 30),
+              "the page never asked to go on")
+        before = peak_memory(running.process.pid)
+        server.release("/go")
+        flooded = server.wait_for_report("flooded", seconds + 120)
+        check(flooded is not None, f"the page never finished: {server.reports_named('failure')}")
+        after = peak_memory(running.process.pid)
+        print(f"{flooded['seconds']:.1f} s of flood, {flooded['sent']} calls by each way: peak memory of the"
+              f" program {before / 2**20:.1f} MiB before, {after / 2**20:.1f} MiB after"
+              f" ({(after - before) / 2**20:.1f} MiB more)")
+        check(flooded["taken"] == 0, f"the posting half took a page's ~1 MiB call: {flooded['taken']}")
+        check(flooded["refusedInPage"] >= flooded["sent"], f"the page's calls were not all refused: {flooded}")
+        refused = {"ok": False, "error": "Command plugin:app|name not allowed by ACL"}
+        answers = flooded["answers"]
+        check(len(answers) >= seconds - 2 and all(a == refused for a in answers),
+              f"the normal calls made during the flood were not answered: {answers}")
+        check(after - before <= PEAK_GROWTH_LIMIT,
+              f"the program's peak memory grew by {(after - before) / 2**20:.1f} MiB")
+        close_program(display, running)
+
+
 def check_one_window_per_click(program, display, server, _proxy):
     server.pages["/login"] = ("text/html; charset=utf-8",
                               OPENING_LOGIN % {"report": REPORT, "calls": OPEN_CALLS})
@@ -399,7 +562,9 @@ def check_one_window_per_click(program, display, server, _proxy):
 def main():
     program, port, artifacts = Path(sys.argv[1]), int(sys.argv[2]), Path(sys.argv[3])
     artifacts.mkdir(parents=True, exist_ok=True)
-    checks = [check_download_started_elsewhere, check_frame_download, check_flood, check_one_window_per_click]
+    checks = [check_download_started_elsewhere, check_frame_download, check_downloads_without_click, check_flood,
+              check_sustained_flood,
+              check_one_window_per_click]
     # A name or two on the command line runs only those checks.
     wanted = sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work:

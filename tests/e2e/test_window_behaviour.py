@@ -50,7 +50,7 @@ SITE_PAGE = """<!doctype html>
 </head><body style="background:#ffffff">
 <a id="next" class="spot" style="top: 0" href="%(next)s">next page</a>
 <a id="external" class="spot" style="top: 60px" target="_blank"
-   href="https://127.0.0.1:%(port)d/external">another site</a>
+   href="https://elsewhere.example:%(port)d/external">another site</a>
 <button id="alert" class="spot" style="top: 120px">alert</button>
 <button id="confirm" class="spot" style="top: 180px">confirm</button>
 <button id="popup" class="spot" style="top: 240px">popup</button>
@@ -492,7 +492,7 @@ def second_run(program, display, home, server, work, artifacts):
         while time.monotonic() < deadline and not (opened_log.exists() and opened_log.read_text().strip()):
             time.sleep(0.2)
         opened = opened_log.read_text().split() if opened_log.exists() else []
-        check(opened == [f"https://127.0.0.1:{server.port}/external"], f"the default browser got {opened}")
+        check(opened == [f"https://elsewhere.example:{server.port}/external"], f"the default browser got {opened}")
         check(not session.gets("/external"), "the keyboard-opened link was also loaded in the program")
         check(x11.find_windows(display, "Another site") == [], "the link opened a window of the program")
 

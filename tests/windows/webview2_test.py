@@ -59,6 +59,21 @@ ELSEWHERE = "https://example.org/elsewhere"
 # A port on which some other program might listen on loopback.
 LOOPBACK_PORT = 8123
 LOOPBACK = f"http://orbelwick.localhost:{LOOPBACK_PORT}/"
+
+
+def loopback_by_name():
+    """A name of no loopback spelling that this machine's resolver leads to loopback (its own
+    host name, where the hosts file names it 127.0.x.1), or None."""
+    import socket
+    name = socket.gethostname()
+    try:
+        address = socket.gethostbyname(name)
+    except OSError:
+        return None
+    return name if address.startswith("127.") and "." in address and not name.endswith("localhost") else None
+
+
+LOOP_NAME = loopback_by_name()
 # How long a page may take to answer a close request (shell/desktop/close_request.h).
 page_close_answer_limit_s = 3
 ALONE = r"C:\alone\Orbelwick.exe"
@@ -540,6 +555,15 @@ class NavigationGuard(unittest.TestCase):
             f"deep-call {APP_PAGE} 100000",
             f"long-call {APP_PAGE} {1024 * 1024 + 1}",
             f"call {APP_PAGE} plugin:app|name",
+            # Another site's calls only ever get a refusal, and are kept short: one that fits in
+            # 4 KiB is answered, a longer one dropped unread.
+            f"long-call {HOSTED}/login 3900",
+            f"long-call {HOSTED}/login 4000",
+            # A name that leads to loopback is refused as loopback spelt out is.
+            *([f"location http://{LOOP_NAME}:{LOOPBACK_PORT}/by-name"] if LOOP_NAME else []),
+            # Schemes the program does not show: the page stays where it was.
+            f"location view-source:{HOSTED}/login",
+            "location made-up-scheme:anything",
             "pause 500",
             "close",
         ]
@@ -563,6 +587,9 @@ class NavigationGuard(unittest.TestCase):
             # The hosted site's redirect: its own request went out, the redirect's did not.
             f"http://127.0.0.1:{LOOPBACK_PORT}/ new-document",
             f"{APP_PAGE} back-or-forward",
+            *([f"http://{LOOP_NAME}:{LOOPBACK_PORT}/by-name new-document"] if LOOP_NAME else []),
+            f"view-source:{HOSTED}/login new-document",
+            "made-up-scheme:anything new-document",
             # Closing asks the page with a navigation that never loads.
             f"{APP_ORIGIN}/closing new-document",
         ])
@@ -585,13 +612,28 @@ class NavigationGuard(unittest.TestCase):
         self.assertEqual(callbacks[0]["doc"], "double-document")
         self.assertEqual(callbacks[0]["payload"]["payload"], "first document")
 
+    def test_a_name_that_leads_to_loopback_is_refused(self):
+        if LOOP_NAME is None:
+            self.skipTest("no name of this machine's resolver leads to loopback")
+        self.assertIn(f"http://{LOOP_NAME}:{LOOPBACK_PORT}/by-name new-document", self.values("navigation_cancelled"))
+        self.assertNotIn(f"http://{LOOP_NAME}:{LOOPBACK_PORT}/by-name", self.values("request"))
+
+    def test_another_sites_calls_are_kept_short(self):
+        calls = [s for s in self.steps if s.split(" ")[0] in ("call", "deep-call", "long-call")]
+        fits, too_long = (calls.index(s) + 1 for s in calls if s.startswith(f"long-call {HOSTED}"))
+        answered = {m["id"]: m for m in answers_of(self.record) if m.get("kind") == "answer"}
+        self.assertNotIn(too_long, answered)
+        self.assertIn(fits, answered)
+        self.assertEqual((answered[fits]["ok"], answered[fits]["payload"]),
+                         (False, "Command plugin:app|name not allowed by ACL"))
+
     def test_bridge_messages_beyond_the_bounds_are_dropped(self):
         calls = [s for s in self.steps if s.split(" ")[0] in ("call", "deep-call", "long-call")]
-        deep, long = (calls.index(s) + 1 for s in calls if s.startswith(("deep-call", "long-call")))
+        deep, long = (calls.index(s) + 1 for s in calls if s.startswith(("deep-call", f"long-call {APP_PAGE}")))
         answered = {m["id"]: m for m in answers_of(self.record) if m.get("kind") == "answer"}
         self.assertNotIn(deep, answered)
         self.assertNotIn(long, answered)
-        last = answered.get(len(calls))
+        last = answered.get(calls.index(f"call {APP_PAGE} plugin:app|name") + 1)
         self.assertIsNotNone(last, "the program answers again after them")
         self.assertEqual((last["ok"], last["payload"]), (True, "Orbelwick"))
 

@@ -1,5 +1,7 @@
 #include "shell/bridge/bridge_script.h"
 
+#include "shell/commands/core_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +85,47 @@ TEST(BridgeMessageBounds, MessagesOverOneMebibyteAreDropped)
 
     std::string const too_large = call_with_args(R"({"text":")" + filler + R"(x"})");
     EXPECT_FALSE(parse_bridge_message(too_large));
+}
+
+TEST(PostedBridgeMessage, TheKeyAndTheLengthItAllowsAreCheckedBeforeAnythingIsParsed)
+{
+    auto const authority = build_authority();
+    ASSERT_TRUE(authority.has_value());
+    CallPipeline const pipeline(
+        **authority, InvocationKeys { .marked = "marked-key", .unmarked = "other-key" }, CommandRegistry {});
+    // A posted call (key first) with arguments that make it exactly `length` bytes long.
+    auto const posted = [](std::string_view key, std::size_t length) {
+        std::string const frame
+            = R"({"key":")" + std::string(key) + R"(","doc":"d","id":1,"cmd":"c","args":""})";
+        return frame.substr(0, frame.size() - 2) + std::string(length - frame.size(), 'x') + "\"}";
+    };
+    struct Case {
+        std::string text;
+        bool read;
+    };
+    std::size_t const shell_longest = shell_page_bounds.longest_message;
+    std::size_t const other_longest = other_page_bounds.longest_message;
+    Case const cases[] = {
+        { posted("marked-key", shell_longest), true },
+        { posted("marked-key", shell_longest + 1), false },
+        { posted("other-key", other_longest), true },
+        { posted("other-key", other_longest + 1), false },
+        // A key of no document, or one that is not the first member, is never read further.
+        { posted("another-key", 100), false },
+        { posted("marked-ke", 100), false },
+        { R"({"doc":"d","key":"marked-key","id":1,"cmd":"c"})", false },
+        { R"({"key":"marked-key\u0022","doc":"d","id":1,"cmd":"c"})", false },
+        { R"({"key":"marked-key)", false },
+        // Past the key, the message must still be a well-formed call.
+        { R"({"key":"other-key","doc":"d","cmd":"c"})", false },
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(read_posted_bridge_message(c.text, pipeline).has_value(), c.read) << c.text.substr(0, 80);
+
+    auto const message = read_posted_bridge_message(posted("other-key", 100), pipeline);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->invocation_key, "other-key");
+    EXPECT_EQ(message->command, "c");
 }
 
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <string_view>
 
 namespace orbelwick {
@@ -116,6 +120,56 @@ TEST(NavigationGuard, LoopbackHosts)
         { "", ".", "localhostx", "xlocalhost", "localhost.com", "128.0.0.1", "1.2.3.4", "127.0.0",
             "127.0.0.1.2", "[::1:0:0:1]", "[fe80::1]", "[:::1]", "[1:2:3:4:5:6:7:8:9]", "[::1" })
         EXPECT_FALSE(is_loopback_host(host)) << host;
+}
+
+TEST(NavigationGuard, AddressesThatReachOnlyThisMachineOrItsLink)
+{
+    for (std::string_view address : { "127.0.0.1", "127.255.0.9", "0.0.0.0", "169.254.169.254", "::1",
+             "::", "fe80::1", "FE80::1%eth0", "febf::ffff", "::ffff:127.0.0.1", "::ffff:7f00:1",
+             "::ffff:169.254.1.1", "::127.0.0.1", "not an address", "" })
+        EXPECT_TRUE(is_local_only_address(address)) << address;
+    for (std::string_view address : { "192.0.2.7", "10.0.0.1", "169.253.255.255", "169.255.0.1", "128.0.0.1",
+             "2001:db8::1", "fec0::1", "fe7f::1", "::ffff:192.0.2.7", "::2:0:0:1" })
+        EXPECT_FALSE(is_local_only_address(address)) << address;
+
+    std::vector<std::string> const public_only { "192.0.2.7", "2001:db8::1" };
+    std::vector<std::string> const one_loopback { "192.0.2.7", "127.0.0.1" };
+    EXPECT_EQ(judge_resolved_addresses(public_only), NavigationVerdict::Allow);
+    EXPECT_EQ(judge_resolved_addresses(one_loopback), NavigationVerdict::Refuse);
+    EXPECT_EQ(judge_resolved_addresses({}), NavigationVerdict::Allow);
+}
+
+TEST(NavigationGuard, NamesResolvedBeforeANavigationGoesOn)
+{
+    constexpr std::string_view app = "orbelwick://localhost";
+    constexpr std::string_view hosted = "https://attendance.example";
+    struct Case {
+        std::string_view url;
+        std::optional<std::string> name;
+    };
+    Case const cases[] = {
+        { "http://loop.test:8080/", "loop.test" },
+        { "https://Other.Example/page", "other.example" },
+        // The hosted site and the program's own pages are not looked up; another port of
+        // the hosted host is another origin.
+        { "https://attendance.example/login", std::nullopt },
+        { "https://attendance.example:8443/", "attendance.example" },
+        { "orbelwick://localhost/index.html", std::nullopt },
+        // Addresses are judged as written; other schemes reach no network by name.
+        { "http://192.0.2.7/", std::nullopt },
+        { "http://[2001:db8::1]/", std::nullopt },
+        { "data:text/html,x", std::nullopt },
+        { "about:blank", std::nullopt },
+        { "mailto:a@loop.test", std::nullopt },
+        { "not a url", std::nullopt },
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(name_to_resolve(c.url, app, hosted), c.name) << c.url;
+
+    // Link-local addresses written out are refused as loopback ones are.
+    EXPECT_EQ(judge_navigation("http://169.254.169.254/latest", app, hosted), NavigationVerdict::Refuse);
+    EXPECT_EQ(judge_navigation("http://[fe80::1]/", app, hosted), NavigationVerdict::Refuse);
+    EXPECT_EQ(judge_navigation("http://192.0.2.7/", app, hosted), NavigationVerdict::Allow);
 }
 
 }

@@ -1,5 +1,7 @@
 #include "shell/desktop/site_bar.h"
 
+#include "shell/desktop/ui_text.h"
+
 #include <gtest/gtest.h>
 
 namespace orbelwick {
@@ -37,6 +39,21 @@ TEST(SiteBar, OnlyPagesOfAnotherSiteShowTheBar)
         std::optional<SiteBar> const bar = site_bar_for(c.document, WindowKind::Program, hosted, app_origin);
         EXPECT_EQ(bar ? std::optional(bar->host) : std::nullopt, c.host) << c.document;
     }
+}
+
+TEST(SiteBar, APageNotSentSecurelySaysSoInEitherLanguage)
+{
+    constexpr char const* hosted = "https://attendance.example";
+    auto const plain
+        = site_bar_for("http://attendance.example/login", WindowKind::Program, hosted, app_origin);
+    auto const secure = site_bar_for("https://other.example/", WindowKind::Program, hosted, app_origin);
+    ASSERT_TRUE(plain && secure);
+    EXPECT_FALSE(plain->secure);
+    EXPECT_TRUE(secure->secure);
+    EXPECT_EQ(site_bar_notice(*plain, ui_texts(UiLanguage::English)), "Another site \u00B7 not secure");
+    EXPECT_EQ(site_bar_notice(*secure, ui_texts(UiLanguage::English)), "Another site");
+    EXPECT_EQ(site_bar_notice(*plain, ui_texts(UiLanguage::Arabic)),
+        std::string(ui_texts(UiLanguage::Arabic).site_bar_label) + " \u00B7 غير آمن");
 }
 
 TEST(SiteBar, TheButtonReturnsInTheProgramsWindowAndClosesAWindowAPageOpened)
