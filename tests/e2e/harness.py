@@ -8,6 +8,7 @@ import errno
 import http.server
 import json
 import os
+import socketserver
 import shutil
 import socket
 import ssl
@@ -412,3 +413,67 @@ def temporary_home():
 
 def color_close(pixel, expected, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, expected))
+
+
+class TunnelProxy:
+    """An HTTP proxy on a free port of 127.0.0.1 that answers every CONNECT by joining the
+    tunnel to 127.0.0.1:`port`, whatever host it names."""
+
+    def __init__(self, port):
+        target = ("127.0.0.1", port)
+
+        class Handler(socketserver.BaseRequestHandler):
+            def handle(self):
+                head = b""
+                while b"\r\n\r\n" not in head:
+                    chunk = self.request.recv(4096)
+                    if not chunk:
+                        return
+                    head += chunk
+                if not head.startswith(b"CONNECT "):
+                    self.request.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
+                    return
+                with socket.create_connection(target, timeout=30) as upstream:
+                    self.request.sendall(b"HTTP/1.1 200 Connection Established\r\n\r\n")
+                    rest = head.split(b"\r\n\r\n", 1)[1]
+                    if rest:
+                        upstream.sendall(rest)
+                    pump = threading.Thread(target=self._pump, args=(upstream, self.request), daemon=True)
+                    pump.start()
+                    self._pump(self.request, upstream)
+                    pump.join(timeout=30)
+
+            @staticmethod
+            def _pump(source, sink):
+                try:
+                    while True:
+                        data = source.recv(65536)
+                        if not data:
+                            break
+                        sink.sendall(data)
+                except OSError:
+                    pass
+                try:
+                    sink.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass
+
+        self._server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
+        self._server.daemon_threads = True
+        self.port = self._server.server_address[1]
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._server.shutdown()
+        self._server.server_close()
+        self._thread.join(timeout=10)
+
+    def environment(self):
+        """What the program's environment needs for the proxy to be the system's."""
+        address = f"http://127.0.0.1:{self.port}"
+        return {"https_proxy": address, "HTTPS_PROXY": address,
+                "no_proxy": "localhost,127.0.0.1", "NO_PROXY": "localhost,127.0.0.1"}

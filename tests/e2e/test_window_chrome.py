@@ -4,7 +4,8 @@ in page, and the window as the user left it. The real program, built with its ho
 pointed at a local HTTPS server, on a private X server without a window manager.
 
 - Another site: a clicked link and a redirect from the hosted site to another site's page (the
-  same server under a name of the .test domain, added to /etc/hosts while the test runs) show a bar naming that site and the title "Orbelwick — <host>";
+  same server under a name of the .test domain that resolves nowhere, reached through a proxy that
+  tunnels every connection to it) show a bar naming that site and the title "Orbelwick — <host>";
   the bar's button returns to the hosted site; the hosted site's pages show no bar. A window a
   page opened on another site shows the bar too, and its button closes that window.
 - Progress: 1 s into a navigation that the server holds, the top rows of the window hold the
@@ -78,28 +79,6 @@ def other(port, path):
 
 def site_title(port):
     return f"{WINDOW_TITLE} — {OTHER_HOST}:{port}"
-
-
-class HostsEntry:
-    """Names `name` as 127.0.0.1 in /etc/hosts for the life of the `with` block: another site on
-    the test server that the program's loopback guard cannot tell from any other (the guard
-    closes loopback addresses and the loopback names it knows, not every name that resolves
-    there)."""
-
-    def __init__(self, name):
-        self.line = f"127.0.0.1 {name} # orbelwick-e2e-{os.getpid()}"
-
-    def __enter__(self):
-        if os.geteuid() != 0:
-            harness.skip("naming another site in /etc/hosts needs root")
-        with open("/etc/hosts", "a") as hosts:
-            hosts.write(self.line + "\n")
-        return self
-
-    def __exit__(self, *exc):
-        text = Path("/etc/hosts").read_text()
-        Path("/etc/hosts").write_text("".join(line for line in text.splitlines(keepends=True)
-                                              if line.rstrip("\n") != self.line))
 
 
 def title_pattern(title):
@@ -181,8 +160,13 @@ class Session:
         return [line for line in output.splitlines() if prefix in line]
 
 
+# The other site's name resolves nowhere: the system's proxy (a tunnel to the test server) reaches
+# it, as a site on the internet is reached through a school's proxy.
+proxy_environment = {}
+
+
 def start(program, display, home, server):
-    return harness.Program(program, display, home, extra_env={"G_MESSAGES_DEBUG": "orbelwick"})
+    return harness.Program(program, display, home, extra_env={"G_MESSAGES_DEBUG": "orbelwick", **proxy_environment})
 
 
 def attach(display, server, running):
@@ -291,8 +275,10 @@ def main():
         work = Path(work)
         state_file = Path(home) / ".local" / "share" / "com.orbelwick.app" / "window-state"
         certificates = harness.TestCertificates(work, host_names=("localhost", OTHER_HOST))
-        with harness.SystemTrust(certificates), HostsEntry(OTHER_HOST), x11.Xvfb(*SCREEN) as xvfb, \
-                harness.TestServer(port, certificates, site_pages(port)) as server:
+        with harness.SystemTrust(certificates), x11.Xvfb(*SCREEN) as xvfb, \
+                harness.TestServer(port, certificates, site_pages(port)) as server, \
+                harness.TunnelProxy(port) as proxy:
+            proxy_environment.update(proxy.environment())
             server.redirects["/leave"] = f"https://{OTHER_HOST}:{port}/elsewhere"
             display = xvfb.display
 
