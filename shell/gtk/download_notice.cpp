@@ -2,9 +2,8 @@
 
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/page_focus.h"
+#include "shell/gtk/tab_wrap.h"
 #include "shell/gtk/user_language.h"
-
-#include <gdk/gdkkeysyms.h>
 
 #include <gtk/gtk.h>
 
@@ -24,50 +23,19 @@ constexpr std::size_t most_lines = 5;
 constexpr char const* notice_key = "orbelwick-download-notice";
 constexpr char const* failure_key = "orbelwick-download-failure";
 
-// One notice: its popover, the box of lines, the timer that closes it and the window whose
-// keys reach it.
+// One notice: its popover, the box of lines and the timer that closes it.
 struct Notice {
     // Weak: cleared should the view go first.
     gpointer view { nullptr };
     GtkWidget* popover { nullptr };
     GtkWidget* lines { nullptr };
-    GtkWidget* dismiss { nullptr };
     guint timer { 0 };
-    // Weak, as the view.
-    gpointer window { nullptr };
-    gulong key_handler { 0 };
 };
 
-bool has_focus_within(Notice const& notice)
+// Hides the notice, its lines with it. The notice itself is not destroyed and serves the next
+// download: a screen reader told that it went can still ask what it was.
+void hide_notice(Notice& notice)
 {
-    if (!notice.window)
-        return false;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(notice.window));
-    return focus && (focus == notice.popover || gtk_widget_is_ancestor(focus, notice.popover));
-}
-
-// The first control of the notice's newest line (its Open folder button), or its Close button.
-GtkWidget* first_control(Notice const& notice)
-{
-    std::unique_ptr<GList, decltype(&g_list_free)> lines(
-        gtk_container_get_children(GTK_CONTAINER(notice.lines)), &g_list_free);
-    GList* newest = g_list_last(lines.get());
-    if (newest) {
-        std::unique_ptr<GList, decltype(&g_list_free)> parts(
-            gtk_container_get_children(GTK_CONTAINER(newest->data)), &g_list_free);
-        for (GList* part = parts.get(); part; part = part->next)
-            if (GTK_IS_BUTTON(part->data))
-                return GTK_WIDGET(part->data);
-    }
-    return notice.dismiss;
-}
-
-// Closes the notice, its lines with it; the focus, when it was inside, goes back to the page.
-// The notice itself is hidden, not destroyed, and serves the next download: a screen reader
-// told that it went can still ask what it was.
-void close_notice(Notice& notice)
-{
-    bool const had_focus = has_focus_within(notice);
     if (notice.timer != 0) {
         g_source_remove(notice.timer);
         notice.timer = 0;
@@ -77,38 +45,16 @@ void close_notice(Notice& notice)
         gtk_container_get_children(GTK_CONTAINER(notice.lines)), &g_list_free);
     for (GList* line = lines.get(); line; line = line->next)
         gtk_widget_destroy(GTK_WIDGET(line->data));
-    if (had_focus && notice.view)
-        return_focus_to_page(WEBKIT_WEB_VIEW(notice.view));
 }
 
-// F6 goes between the page and the notice; Escape in the notice closes it. Connected to the
-// window, these keys come here before the page sees them.
-gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
+// Closes the notice (its Close button, its time up); the focus, when it was inside, goes
+// back to the page.
+void close_notice(Notice& notice)
 {
-    try {
-        auto* notice = static_cast<Notice*>(data);
-        auto const modifiers
-            = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK);
-        if (!gtk_widget_get_visible(notice->popover))
-            return FALSE;
-        bool const inside = has_focus_within(*notice);
-        if (event->keyval == GDK_KEY_F6 && (modifiers & ~GDK_SHIFT_MASK) == 0) {
-            if (inside) {
-                if (notice->view)
-                    return_focus_to_page(WEBKIT_WEB_VIEW(notice->view));
-            } else if (GtkWidget* control = first_control(*notice)) {
-                gtk_widget_grab_focus(control);
-            }
-            return TRUE;
-        }
-        if (event->keyval == GDK_KEY_Escape && modifiers == 0 && inside) {
-            close_notice(*notice);
-            return TRUE;
-        }
-        return FALSE;
-    } catch (...) {
-        return FALSE;
-    }
+    bool const had_focus = has_focus_within(notice.popover);
+    hide_notice(notice);
+    if (had_focus && notice.view)
+        return_focus_to_page(WEBKIT_WEB_VIEW(notice.view));
 }
 
 void open_folder(GtkWidget* button, gpointer)
@@ -145,7 +91,7 @@ void restart_timer(Notice& notice)
         [](gpointer data) -> gboolean {
             auto* notice = static_cast<Notice*>(data);
             // Someone is reading it: it stays, and is looked at again later.
-            if (has_focus_within(*notice))
+            if (has_focus_within(notice->popover))
                 return G_SOURCE_CONTINUE;
             notice->timer = 0;
             close_notice(*notice);
@@ -191,7 +137,6 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
     g_signal_connect_swapped(dismiss, "clicked",
         G_CALLBACK(+[](gpointer data) { close_notice(*static_cast<Notice*>(data)); }), notice);
     gtk_box_pack_start(GTK_BOX(row), dismiss, FALSE, FALSE, 0);
-    notice->dismiss = dismiss;
     gtk_container_add(GTK_CONTAINER(notice->popover), row);
     gtk_widget_show_all(row);
     if (system_ui_language() == UiLanguage::Arabic)
@@ -202,13 +147,8 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
     atk_object_set_role(accessible, ATK_ROLE_NOTIFICATION);
     atk_object_set_name(accessible, std::string(texts.downloads_notice).c_str());
 
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    if (GTK_IS_WINDOW(toplevel)) {
-        notice->window = toplevel;
-        g_object_add_weak_pointer(G_OBJECT(toplevel), &notice->window);
-        notice->key_handler
-            = g_signal_connect(toplevel, "key-press-event", G_CALLBACK(on_window_key), notice);
-    }
+    // F6 comes to it, Escape closes it (shell/desktop/focus_travel.h).
+    add_focus_stop(view, FocusStop::DownloadNotice, notice->popover, [notice] { hide_notice(*notice); });
 
     // The view forgets the notice when it goes; the notice's record goes with it.
     g_object_set_data(G_OBJECT(view), notice_key, notice);
@@ -221,10 +161,6 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
         }
         if (notice->timer != 0)
             g_source_remove(notice->timer);
-        if (notice->window) {
-            g_signal_handler_disconnect(notice->window, notice->key_handler);
-            g_object_remove_weak_pointer(G_OBJECT(notice->window), &notice->window);
-        }
         delete notice;
     }),
         notice);

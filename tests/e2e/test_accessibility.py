@@ -35,6 +35,7 @@ import harness  # noqa: E402
 import x11  # noqa: E402
 from accessibility_bus import AccessibilityBus  # noqa: E402
 from harness import check  # noqa: E402
+from test_window_chrome import OTHER_HOST, HostsEntry  # noqa: E402
 
 WINDOW_TITLE = "Orbelwick"
 ARABIC_FILE = "تقرير الحضور 2026 (1).csv"
@@ -43,20 +44,21 @@ LATIN = re.compile(r"[A-Za-z]")
 PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="
 
 # Controls at fixed places, in this Tab order: First link, Ask name, Get report, the field, the
-# file chooser's button, Last link.
+# file chooser's button, Another site, Last link.
 LOGIN_PAGE = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Sign-in page</title>
 <style>body { margin: 0; font: 16px sans-serif } .at { position: absolute; left: 10px }</style>
 </head><body>
 <h1 class="at" style="top: 0; margin: 0">Attendance</h1>
-<a id="first" class="at" style="top: 50px" href="#first">First link</a>
+<a id="first" class="at" style="top: 50px" href="#first" onclick="report('activated', { id: this.id })">First link</a>
 <button id="ask" class="at" style="top: 100px">Ask name</button>
 <button id="get" class="at" style="top: 150px">Get report</button>
 <label class="at" style="top: 200px">Class <input id="field" value="Grade five words"></label>
 <input id="file" class="at" style="top: 250px" type="file" aria-label="Attachment">
 <img class="at" style="top: 300px; width: 60px; height: 60px" alt="Logo" src="data:image/png;base64,%(pixel)s">
 <p id="words" class="at" style="top: 380px; margin: 0">Selectable words here</p>
-<a id="last" class="at" style="top: 430px" href="#last">Last link</a>
+<a id="away" class="at" style="top: 410px" href="%(away)s">Another site</a>
+<a id="last" class="at" style="top: 440px" href="#last">Last link</a>
 <script>
 function report(name, data) {
     return fetch("/report", { method: "POST", body: JSON.stringify(Object.assign({ name: name }, data || {})) });
@@ -75,9 +77,25 @@ report("loaded");
 """
 
 
-def site_pages(file_path):
+# A page of another site, under the bar naming it.
+AWAY_PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>Away page</title></head><body>
+<a id="a1" href="#a1" onclick="report('activated', { id: this.id })">Away first</a>
+<a id="a2" href="#a2">Away last</a>
+<script>
+function report(name, data) {
+    return fetch("/report", { method: "POST", body: JSON.stringify(Object.assign({ name: name }, data || {})) });
+}
+report("away-loaded");
+</script></body></html>
+"""
+
+
+def site_pages(file_path, port):
     return {
-        "/login": ("text/html; charset=utf-8", LOGIN_PAGE % {"pixel": PIXEL, "file": file_path}),
+        "/login": ("text/html; charset=utf-8", LOGIN_PAGE % {"pixel": PIXEL, "file": file_path,
+                                                             "away": f"https://{OTHER_HOST}:{port}/away"}),
+        "/away": ("text/html; charset=utf-8", AWAY_PAGE),
         f"/files/{file_path}": ("text/csv", "class,present\n5A,24\n"),
     }
 
@@ -164,7 +182,7 @@ def check_tab_order(session):
     # Tab from the last element wraps to the first, Shift+Tab from the first to the last; the
     # web view itself, which shows no focus ring, is no stop of its own.
     steps = [("Tab", want) for want in ["First link", "Ask name", "Get report", "Class", "Attachment",
-                                        "Last link", "First link"]] + [("shift+Tab", "Last link")]
+                                        "Another site", "Last link", "First link"]] + [("shift+Tab", "Last link")]
     seen = []
     for key, _ in steps:
         start = len(bus.events)
@@ -178,6 +196,62 @@ def check_tab_order(session):
     print("Tab order:", seen)
     check(all(want in got for (_, want), got in zip(steps, seen)),
           f"Tab went {seen}, not {[want for _, want in steps]} (wrapping between the last element and the first)")
+
+
+def press(session, key):
+    """Presses `key` and returns (the object that took the focus last, every object that took it)."""
+    bus = session.bus
+    start = len(bus.events)
+    session.key(key)
+    last = session.focus_after(start)
+    return last, bus.focused_since(start)
+
+
+def walk(session, steps, what):
+    """Presses each key of `steps` [(key, name of the control it leads to)] and checks that the
+    focus lands there once: no other control of ours takes it on the way, and in the page the
+    element, not the view, is the last to take it (what a screen reader announces)."""
+    bus = session.bus
+    for key, want in steps:
+        last, focused = press(session, key)
+        names = [bus.describe(node) for node in focused]
+        print(f"{what}: {key} -> {names}")
+        check(last is not None and last.get_name() == want,
+              f"{what}: {key} led to {bus.describe(last) if last else 'nothing'}, not {want!r} ({names})")
+        # GTK may tell of one control twice, and of the view (a filler) before the element in
+        # it; what matters is that no other control comes between.
+        others = [node for node in focused if node is not last and not in_document(bus, node)
+                  and node.get_role() != bus.Atspi.Role.FILLER]
+        check(not others, f"{what}: {key} moved the focus through {names} on the way to {want!r}")
+
+
+def press_enter_acts(session, element_id, what):
+    """Enter on the focused element is the page's at once: its click handler reports."""
+    before = len([r for r in session.server.reports_named("activated") if r.get("id") == element_id])
+    session.key("Return")
+    acted = session.server.wait_for(
+        lambda _, reports: len([r for r in reports if r.get("name") == "activated" and r.get("id") == element_id]) > before,
+        10)
+    check(acted, f"{what}: the first Enter did not reach {element_id!r}")
+
+
+def check_find_bar_travel(session):
+    bus = session.bus
+    Atspi = bus.Atspi
+    # The focus is on the page's last link (after the Tab order's walk).
+    walk(session, [("ctrl+f", "Find in page")], "find bar")
+    session.xdotool("type", "--delay", "30", "link")
+    count = session.find(lambda node: node.get_role() == Atspi.Role.STATUS_BAR and node.get_name() == "Matches: 2",
+                         timeout=20)
+    check(count is not None, "the find bar's count is no status named 'Matches: 2'")
+    walk(session, [("Tab", "Previous"), ("Tab", "Next"), ("Tab", "Close"), ("Tab", "First link")], "find bar")
+    press_enter_acts(session, "first", "Tab from the find bar into the page")
+    walk(session, [("shift+Tab", "Close"), ("shift+Tab", "Next"), ("shift+Tab", "Previous"),
+                   ("shift+Tab", "Find in page"), ("shift+Tab", "Last link"), ("F6", "Find in page"),
+                   ("F6", "Last link"), ("F6", "Find in page"), ("Escape", "Last link")], "find bar")
+    check(session.find(lambda node: node.get_role() == Atspi.Role.STATUS_BAR
+                       and node.get_state_set().contains(Atspi.StateType.SHOWING), timeout=1) is None,
+          "Escape left the find bar on show")
 
 
 def check_prompt(session, artifacts):
@@ -317,9 +391,9 @@ def main():
     file_path = urllib.parse.quote(ARABIC_FILE)
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work, harness.temporary_home() as home:
         work = Path(work)
-        certificates = harness.TestCertificates(work)
-        with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, \
-                harness.TestServer(port, certificates, site_pages(file_path)) as server, \
+        certificates = harness.TestCertificates(work, host_names=("localhost", OTHER_HOST))
+        with harness.SystemTrust(certificates), HostsEntry(OTHER_HOST), x11.Xvfb() as xvfb, \
+                harness.TestServer(port, certificates, site_pages(file_path, port)) as server, \
                 AccessibilityBus(work, xvfb.display) as bus:
             server.extra_headers[f"/files/{file_path}"] = [
                 ("Content-Disposition", f"attachment; filename*=UTF-8''{file_path}")]
@@ -331,6 +405,7 @@ def main():
             run(program, xvfb.display, home, server, bus, artifacts, {"LANG": "C.UTF-8"}, [
                 check_application_and_first_focus,
                 check_tab_order,
+                check_find_bar_travel,
                 lambda session: check_prompt(session, artifacts),
                 lambda session: check_download_notice(session, artifacts, ["Downloaded", "\u2068" + ARABIC_FILE + "\u2069"]),
             ])
