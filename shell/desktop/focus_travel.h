@@ -19,7 +19,7 @@ enum class FocusStop : std::uint8_t {
     Page,
     // The bar naming another site, above the page.
     SiteBar,
-    // Find in page, over the page's top corner.
+    // Find in page, above the page.
     FindBar,
     // The notice about finished downloads, at the bottom of the page.
     DownloadNotice,

@@ -4,6 +4,7 @@
 #include "shell/gtk/page_focus.h"
 #include "shell/gtk/tab_wrap.h"
 #include "shell/gtk/user_language.h"
+#include "shell/gtk/window_style.h"
 
 #include <gtk/gtk.h>
 
@@ -23,11 +24,11 @@ constexpr std::size_t most_lines = 5;
 constexpr char const* notice_key = "orbelwick-download-notice";
 constexpr char const* failure_key = "orbelwick-download-failure";
 
-// One notice: its popover, the box of lines and the timer that closes it.
+// One notice: its strip, the box of lines and the timer that closes it.
 struct Notice {
     // Weak: cleared should the view go first.
     gpointer view { nullptr };
-    GtkWidget* popover { nullptr };
+    GtkWidget* bar { nullptr };
     GtkWidget* lines { nullptr };
     guint timer { 0 };
 };
@@ -40,7 +41,7 @@ void hide_notice(Notice& notice)
         g_source_remove(notice.timer);
         notice.timer = 0;
     }
-    gtk_widget_hide(notice.popover);
+    gtk_widget_hide(notice.bar);
     std::unique_ptr<GList, decltype(&g_list_free)> lines(
         gtk_container_get_children(GTK_CONTAINER(notice.lines)), &g_list_free);
     for (GList* line = lines.get(); line; line = line->next)
@@ -51,7 +52,7 @@ void hide_notice(Notice& notice)
 // back to the page.
 void close_notice(Notice& notice)
 {
-    bool const had_focus = has_focus_within(notice.popover);
+    bool const had_focus = has_focus_within(notice.bar);
     hide_notice(notice);
     if (had_focus && notice.view)
         return_focus_to_page(WEBKIT_WEB_VIEW(notice.view));
@@ -91,7 +92,7 @@ void restart_timer(Notice& notice)
         [](gpointer data) -> gboolean {
             auto* notice = static_cast<Notice*>(data);
             // Someone is reading it: it stays, and is looked at again later.
-            if (has_focus_within(notice->popover))
+            if (has_focus_within(notice->bar))
                 return G_SOURCE_CONTINUE;
             notice->timer = 0;
             close_notice(*notice);
@@ -100,13 +101,31 @@ void restart_timer(Notice& notice)
         &notice);
 }
 
-// Places the notice at the middle of the bottom of its view, as the view is now.
-void point_at_bottom(Notice const& notice)
+// Brings the page's focused element back into view once the page has made room for the
+// notice: it never stays hidden behind or below it.
+constexpr char const* reveal_focused
+    = "if (document.activeElement && document.activeElement !== document.body)"
+      " document.activeElement.scrollIntoView({ block: 'nearest', inline: 'nearest' });";
+
+// The theme's own colours, whose contrast holds in its light, dark and high-contrast forms.
+constexpr char const* notice_css
+    = "box.orbelwick-download-notice { background-color: @theme_bg_color;"
+      " color: @theme_fg_color; border-top: 1px solid alpha(currentColor, 0.3); }";
+
+// Puts `bar` below the page: in the box that holds the page's overlay, after it; over the
+// page's bottom edge only where the view sits elsewhere.
+void place_below_page(GtkWidget* bar, WebKitWebView* view)
 {
-    GtkAllocation area;
-    gtk_widget_get_allocation(GTK_WIDGET(notice.view), &area);
-    GdkRectangle const bottom { area.width / 2, std::max(0, area.height - 8), 1, 1 };
-    gtk_popover_set_pointing_to(GTK_POPOVER(notice.popover), &bottom);
+    GtkWidget* overlay = gtk_widget_get_parent(GTK_WIDGET(view));
+    GtkWidget* column = overlay ? gtk_widget_get_parent(overlay) : nullptr;
+    if (GTK_IS_BOX(column)) {
+        // Children packed at the end are laid out from the end in their order: first is last.
+        gtk_box_pack_end(GTK_BOX(column), bar, FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(column), bar, 0);
+    } else if (GTK_IS_OVERLAY(overlay)) {
+        gtk_widget_set_valign(bar, GTK_ALIGN_END);
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), bar);
+    }
 }
 
 Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
@@ -114,19 +133,24 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
     auto* notice = new Notice;
     notice->view = view;
     g_object_add_weak_pointer(G_OBJECT(view), &notice->view);
-    notice->popover = gtk_popover_new(GTK_WIDGET(view));
-    gtk_popover_set_modal(GTK_POPOVER(notice->popover), FALSE);
-    gtk_popover_set_position(GTK_POPOVER(notice->popover), GTK_POS_TOP);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    notice->bar = row;
     gtk_container_set_border_width(GTK_CONTAINER(row), 6);
+    gtk_style_context_add_class(gtk_widget_get_style_context(row), "orbelwick-download-notice");
+    add_style_once(row, notice_css);
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     notice->lines = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_box_pack_start(GTK_BOX(column), notice->lines, TRUE, TRUE, 0);
     // The keys that reach and close the notice, shown where they apply.
     GtkWidget* keys = gtk_label_new(std::string(texts.notice_keys).c_str());
     gtk_label_set_xalign(GTK_LABEL(keys), 0);
-    gtk_style_context_add_class(gtk_widget_get_style_context(keys), GTK_STYLE_CLASS_DIM_LABEL);
+    // Set apart by size, not by a dimmed colour: the theme's own text colour keeps its
+    // contrast (a dimmed label is 3.2:1 on the default theme).
+    PangoAttrList* smaller = pango_attr_list_new();
+    pango_attr_list_insert(smaller, pango_attr_scale_new(PANGO_SCALE_SMALL));
+    gtk_label_set_attributes(GTK_LABEL(keys), smaller);
+    pango_attr_list_unref(smaller);
     gtk_box_pack_start(GTK_BOX(column), keys, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(row), column, TRUE, TRUE, 0);
     GtkWidget* dismiss = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
@@ -137,22 +161,24 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
     g_signal_connect_swapped(dismiss, "clicked",
         G_CALLBACK(+[](gpointer data) { close_notice(*static_cast<Notice*>(data)); }), notice);
     gtk_box_pack_start(GTK_BOX(row), dismiss, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(notice->popover), row);
-    gtk_widget_show_all(row);
+    gtk_widget_show_all(column);
+    gtk_widget_show(dismiss);
     if (system_ui_language() == UiLanguage::Arabic)
         gtk_widget_set_direction(row, GTK_TEXT_DIR_RTL);
+    // A strip below the page, which makes room for it: it never covers what has the focus.
+    place_below_page(row, view);
 
     // To a screen reader a notification, announced as each line comes (see add_line).
-    AtkObject* accessible = gtk_widget_get_accessible(notice->popover);
+    AtkObject* accessible = gtk_widget_get_accessible(notice->bar);
     atk_object_set_role(accessible, ATK_ROLE_NOTIFICATION);
     atk_object_set_name(accessible, std::string(texts.downloads_notice).c_str());
 
     // F6 comes to it, Escape closes it (shell/desktop/focus_travel.h).
-    add_focus_stop(view, FocusStop::DownloadNotice, notice->popover, [notice] { hide_notice(*notice); });
+    add_focus_stop(view, FocusStop::DownloadNotice, notice->bar, [notice] { hide_notice(*notice); });
 
     // The view forgets the notice when it goes; the notice's record goes with it.
     g_object_set_data(G_OBJECT(view), notice_key, notice);
-    g_signal_connect(notice->popover, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+    g_signal_connect(notice->bar, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* notice = static_cast<Notice*>(data);
         if (notice->view) {
             if (g_object_get_data(G_OBJECT(notice->view), notice_key) == notice)
@@ -221,14 +247,23 @@ void show_download_notice(WebKitWebView* view, DownloadOutcome outcome, std::fil
     gtk_widget_show_all(line);
     trim_lines(*notice);
     restart_timer(*notice);
-    bool const on_show = gtk_widget_get_visible(notice->popover);
-    if (!on_show)
-        point_at_bottom(*notice);
-    gtk_popover_popup(GTK_POPOVER(notice->popover));
+    bool const on_show = gtk_widget_get_visible(notice->bar);
+    if (!on_show) {
+        gtk_widget_show(notice->bar);
+        // Once the view is smaller (then the page is too), its focused element is shown.
+        auto* handler = new gulong(0);
+        *handler = g_signal_connect_data(
+            view, "size-allocate", G_CALLBACK(+[](GtkWidget* widget, GdkRectangle*, gpointer data) {
+                gulong const self = *static_cast<gulong*>(data);
+                run_focus_script(WEBKIT_WEB_VIEW(widget), reveal_focused);
+                g_signal_handler_disconnect(widget, self);
+            }),
+            handler, [](gpointer data, GClosure*) { delete static_cast<gulong*>(data); }, GConnectFlags(0));
+    }
 
     // Announced once per line: the notification's description is the new line, and a notice
     // already on show is shown anew to accessibility, which screen readers read out.
-    AtkObject* accessible = gtk_widget_get_accessible(notice->popover);
+    AtkObject* accessible = gtk_widget_get_accessible(notice->bar);
     atk_object_set_description(accessible, text.c_str());
     if (on_show)
         atk_object_notify_state_change(accessible, ATK_STATE_SHOWING, TRUE);

@@ -15,8 +15,11 @@ namespace orbelwick {
 
 namespace {
 
+// Its own light colours in every theme, its words dark on them whatever the theme's text
+// colour (a dark theme's light text would vanish): 17.1:1 and 7.0:1.
 constexpr char const* site_bar_css = "box.orbelwick-site-bar { background-color: #f1f5f9; color: #0f172a;"
                                      " border-bottom: 1px solid #cbd5e1; padding: 2px 8px; }"
+                                     " box.orbelwick-site-bar > label { color: #0f172a; }"
                                      " box.orbelwick-site-bar label.dim { color: #475569; }";
 
 }

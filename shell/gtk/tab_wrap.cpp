@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orbelwick {
@@ -58,6 +59,10 @@ struct Travel {
     // The last Tab the page was given. The engine hands a Tab the page did not use back to the
     // window once the focus has left the page: that one is not a second Tab.
     std::optional<guint32> page_tab_time;
+    // How the focus last left the page past its end (forward past its last element, or
+    // backward): the engine forgets the page's focused element then, and coming back to "the
+    // element it had" means that end.
+    std::optional<bool> left_forward;
 
     ~Travel()
     {
@@ -141,16 +146,32 @@ void enter_page(WebKitWebView* view, bool forward)
     call_once_page_focused(view, focus_end_function(forward));
 }
 
+// Focuses anew the page's focused element, or else the end of the page it was left at
+// (`at_last`: its last element).
+std::string resume_function(bool at_last)
+{
+    return std::string("(function () { var active = document.activeElement;"
+                       " if (active && active !== document.body && active !== document.documentElement) {"
+                       " active.blur(); active.focus({ preventScroll: true }); return; } (")
+        + std::string(focus_end_of_page) + ")(" + (at_last ? "false" : "true") + "); })";
+}
+
 void perform(Travel& travel, FocusMove const& move)
 {
     if (move.stop == FocusStop::Page) {
+        std::optional<bool> const left_forward = std::exchange(travel.left_forward, std::nullopt);
         switch (move.entry) {
         case FocusEntry::First:
         case FocusEntry::Last:
             enter_page(travel.view, move.entry == FocusEntry::First);
             return;
         case FocusEntry::Resumed:
-            return_focus_to_page(travel.view);
+            if (!left_forward) {
+                return_focus_to_page(travel.view);
+                return;
+            }
+            gtk_widget_grab_focus(GTK_WIDGET(travel.view));
+            call_once_page_focused(travel.view, resume_function(*left_forward));
             return;
         }
         return;
@@ -188,10 +209,10 @@ gboolean on_window_key(GtkWidget* window, GdkEventKey* event, gpointer data)
     try {
         auto& travel = *static_cast<Travel*>(data);
         std::optional<FocusKey> const key = focus_key_of(event);
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
         if (!key)
             return FALSE;
         bool const tab = *key == FocusKey::Tab || *key == FocusKey::ShiftTab;
-        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
         StopWidget* const bar = stop_holding(travel, focus);
         if (!bar) {
             if (focus && focus != GTK_WIDGET(travel.view))
@@ -202,8 +223,13 @@ gboolean on_window_key(GtkWidget* window, GdkEventKey* event, gpointer data)
                 return FALSE;
             }
         } else if (tab) {
-            if (travel.page_tab_time && *travel.page_tab_time == event->time)
+            if (travel.page_tab_time && *travel.page_tab_time == event->time) {
+                // That Tab, handed back: the engine waits to see it once more in the view, and
+                // would take the page's next key for it (the first Enter after coming back
+                // would be lost). It goes to the view, and moves nothing.
+                gtk_widget_event(GTK_WIDGET(travel.view), reinterpret_cast<GdkEvent*>(event));
                 return TRUE;
+            }
             auto const direction = *key == FocusKey::Tab ? GTK_DIR_TAB_FORWARD : GTK_DIR_TAB_BACKWARD;
             if (gtk_widget_child_focus(GTK_WIDGET(bar->widget), direction))
                 return TRUE;
@@ -254,6 +280,7 @@ gboolean on_view_focus(GtkWidget* widget, GtkDirectionType direction, gpointer)
             return TRUE;
         }
         perform(*travel, *move);
+        travel->left_forward = forward;
         return TRUE;
     } catch (...) {
         return FALSE;
