@@ -185,9 +185,13 @@ def in_document(bus, accessible):
 def check_application_and_first_focus(session):
     bus = session.bus
     check(session.app.get_name() == "Orbelwick", f"the application is named {session.app.get_name()!r}")
-    # After the load, the focus is in the page: read from the focused objects' states.
+    # After the load, the focus is in the page: read from the focused objects' states, or
+    # from the focus events when the document's body held it only for a moment.
     focused = session.find(lambda node: node.get_state_set().contains(bus.Atspi.StateType.FOCUSED)
                            and in_document(bus, node), timeout=20)
+    if focused is None:
+        told = [node for node in bus.focused_since(0) if in_document(bus, node)]
+        focused = told[-1] if told else None
     check(focused is not None, "after the login page loaded, nothing inside the document has the focus")
     print("focused after the load:", bus.describe(focused))
 
@@ -390,6 +394,15 @@ def check_download_notice(session, artifacts, expected_words):
     for words in expected_words:
         check(words in said, f"the notification says {said!r}, without {words!r}")
     check_text_contrast(session, artifacts, notice, f"notice-{session.theme}")
+    # The page makes room for the notice: nothing of the page, the focused element included,
+    # lies under it.
+    document = session.find(lambda node: node.get_role() == Atspi.Role.DOCUMENT_WEB
+                            and node.get_state_set().contains(Atspi.StateType.SHOWING), timeout=10)
+    check(document is not None, "no document on show beside the notice")
+    page = document.get_extents(Atspi.CoordType.SCREEN)
+    box = notice.get_extents(Atspi.CoordType.SCREEN)
+    print(f"page {page.y}..{page.y + page.height}, notice {box.y}..{box.y + box.height}")
+    check(box.y >= page.y + page.height - 1, "the notice covers the bottom of the page")
 
     start = len(bus.events)
     session.key("F6")
