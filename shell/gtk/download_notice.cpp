@@ -3,9 +3,9 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/page_focus.h"
 #include "shell/gtk/show_in_folder.h"
+#include "shell/gtk/tab_wrap.h"
 #include "shell/gtk/user_language.h"
-
-#include <gdk/gdkkeysyms.h>
+#include "shell/gtk/window_style.h"
 
 #include <gtk/gtk.h>
 
@@ -25,91 +25,38 @@ constexpr std::size_t most_lines = 5;
 constexpr char const* notice_key = "orbelwick-download-notice";
 constexpr char const* failure_key = "orbelwick-download-failure";
 
-// One notice: its popover, the box of lines, the timer that closes it and the window whose
-// keys reach it.
+// One notice: its strip, the box of lines and the timer that closes it.
 struct Notice {
     // Weak: cleared should the view go first.
     gpointer view { nullptr };
-    GtkWidget* popover { nullptr };
+    GtkWidget* bar { nullptr };
     GtkWidget* lines { nullptr };
-    GtkWidget* dismiss { nullptr };
     guint timer { 0 };
-    // Weak, as the view.
-    gpointer window { nullptr };
-    gulong key_handler { 0 };
 };
 
-bool has_focus_within(Notice const& notice)
+// Hides the notice, its lines with it. The notice itself is not destroyed and serves the next
+// download: a screen reader told that it went can still ask what it was.
+void hide_notice(Notice& notice)
 {
-    if (!notice.window)
-        return false;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(notice.window));
-    return focus && (focus == notice.popover || gtk_widget_is_ancestor(focus, notice.popover));
-}
-
-// The first control of the notice's newest line (its Open folder button), or its Close button.
-GtkWidget* first_control(Notice const& notice)
-{
-    std::unique_ptr<GList, decltype(&g_list_free)> lines(
-        gtk_container_get_children(GTK_CONTAINER(notice.lines)), &g_list_free);
-    GList* newest = g_list_last(lines.get());
-    if (newest) {
-        std::unique_ptr<GList, decltype(&g_list_free)> parts(
-            gtk_container_get_children(GTK_CONTAINER(newest->data)), &g_list_free);
-        for (GList* part = parts.get(); part; part = part->next)
-            if (GTK_IS_BUTTON(part->data))
-                return GTK_WIDGET(part->data);
-    }
-    return notice.dismiss;
-}
-
-// Closes the notice, its lines with it; the focus, when it was inside, goes back to the page.
-// The notice itself is hidden, not destroyed, and serves the next download: a screen reader
-// told that it went can still ask what it was.
-void close_notice(Notice& notice)
-{
-    bool const had_focus = has_focus_within(notice);
     if (notice.timer != 0) {
         g_source_remove(notice.timer);
         notice.timer = 0;
     }
-    gtk_widget_hide(notice.popover);
+    gtk_widget_hide(notice.bar);
     std::unique_ptr<GList, decltype(&g_list_free)> lines(
         gtk_container_get_children(GTK_CONTAINER(notice.lines)), &g_list_free);
     for (GList* line = lines.get(); line; line = line->next)
         gtk_widget_destroy(GTK_WIDGET(line->data));
-    if (had_focus && notice.view)
-        return_focus_to_page(WEBKIT_WEB_VIEW(notice.view));
 }
 
-// F6 goes between the page and the notice; Escape in the notice closes it. Connected to the
-// window, these keys come here before the page sees them.
-gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer data)
+// Closes the notice (its Close button, its time up); the focus, when it was inside, goes
+// back to the page.
+void close_notice(Notice& notice)
 {
-    try {
-        auto* notice = static_cast<Notice*>(data);
-        auto const modifiers
-            = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK | GDK_SUPER_MASK);
-        if (!gtk_widget_get_visible(notice->popover))
-            return FALSE;
-        bool const inside = has_focus_within(*notice);
-        if (event->keyval == GDK_KEY_F6 && (modifiers & ~GDK_SHIFT_MASK) == 0) {
-            if (inside) {
-                if (notice->view)
-                    return_focus_to_page(WEBKIT_WEB_VIEW(notice->view));
-            } else if (GtkWidget* control = first_control(*notice)) {
-                gtk_widget_grab_focus(control);
-            }
-            return TRUE;
-        }
-        if (event->keyval == GDK_KEY_Escape && modifiers == 0 && inside) {
-            close_notice(*notice);
-            return TRUE;
-        }
-        return FALSE;
-    } catch (...) {
-        return FALSE;
-    }
+    bool const had_focus = has_focus_within(notice.bar);
+    hide_notice(notice);
+    if (had_focus && notice.view)
+        return_focus_to_page(WEBKIT_WEB_VIEW(notice.view));
 }
 
 void open_folder(GtkWidget* button, gpointer label)
@@ -146,7 +93,7 @@ void restart_timer(Notice& notice)
         [](gpointer data) -> gboolean {
             auto* notice = static_cast<Notice*>(data);
             // Someone is reading it: it stays, and is looked at again later.
-            if (has_focus_within(*notice))
+            if (has_focus_within(notice->bar))
                 return G_SOURCE_CONTINUE;
             notice->timer = 0;
             close_notice(*notice);
@@ -155,13 +102,31 @@ void restart_timer(Notice& notice)
         &notice);
 }
 
-// Places the notice at the middle of the bottom of its view, as the view is now.
-void point_at_bottom(Notice const& notice)
+// Brings the page's focused element back into view once the page has made room for the
+// notice: it never stays hidden behind or below it.
+constexpr char const* reveal_focused
+    = "if (document.activeElement && document.activeElement !== document.body)"
+      " document.activeElement.scrollIntoView({ block: 'nearest', inline: 'nearest' });";
+
+// The theme's own colours, whose contrast holds in its light, dark and high-contrast forms.
+constexpr char const* notice_css
+    = "box.orbelwick-download-notice { background-color: @theme_bg_color;"
+      " color: @theme_fg_color; border-top: 1px solid alpha(currentColor, 0.3); }";
+
+// Puts `bar` below the page: in the box that holds the page's overlay, after it; over the
+// page's bottom edge only where the view sits elsewhere.
+void place_below_page(GtkWidget* bar, WebKitWebView* view)
 {
-    GtkAllocation area;
-    gtk_widget_get_allocation(GTK_WIDGET(notice.view), &area);
-    GdkRectangle const bottom { area.width / 2, std::max(0, area.height - 8), 1, 1 };
-    gtk_popover_set_pointing_to(GTK_POPOVER(notice.popover), &bottom);
+    GtkWidget* overlay = gtk_widget_get_parent(GTK_WIDGET(view));
+    GtkWidget* column = overlay ? gtk_widget_get_parent(overlay) : nullptr;
+    if (GTK_IS_BOX(column)) {
+        // Children packed at the end are laid out from the end in their order: first is last.
+        gtk_box_pack_end(GTK_BOX(column), bar, FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(column), bar, 0);
+    } else if (GTK_IS_OVERLAY(overlay)) {
+        gtk_widget_set_valign(bar, GTK_ALIGN_END);
+        gtk_overlay_add_overlay(GTK_OVERLAY(overlay), bar);
+    }
 }
 
 Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
@@ -169,19 +134,24 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
     auto* notice = new Notice;
     notice->view = view;
     g_object_add_weak_pointer(G_OBJECT(view), &notice->view);
-    notice->popover = gtk_popover_new(GTK_WIDGET(view));
-    gtk_popover_set_modal(GTK_POPOVER(notice->popover), FALSE);
-    gtk_popover_set_position(GTK_POPOVER(notice->popover), GTK_POS_TOP);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    notice->bar = row;
     gtk_container_set_border_width(GTK_CONTAINER(row), 6);
+    gtk_style_context_add_class(gtk_widget_get_style_context(row), "orbelwick-download-notice");
+    add_style_once(row, notice_css);
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     notice->lines = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_box_pack_start(GTK_BOX(column), notice->lines, TRUE, TRUE, 0);
     // The keys that reach and close the notice, shown where they apply.
     GtkWidget* keys = gtk_label_new(std::string(texts.notice_keys).c_str());
     gtk_label_set_xalign(GTK_LABEL(keys), 0);
-    gtk_style_context_add_class(gtk_widget_get_style_context(keys), GTK_STYLE_CLASS_DIM_LABEL);
+    // Set apart by size, not by a dimmed colour: the theme's own text colour keeps its
+    // contrast (a dimmed label is 3.2:1 on the default theme).
+    PangoAttrList* smaller = pango_attr_list_new();
+    pango_attr_list_insert(smaller, pango_attr_scale_new(PANGO_SCALE_SMALL));
+    gtk_label_set_attributes(GTK_LABEL(keys), smaller);
+    pango_attr_list_unref(smaller);
     gtk_box_pack_start(GTK_BOX(column), keys, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(row), column, TRUE, TRUE, 0);
     GtkWidget* dismiss = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
@@ -192,28 +162,24 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
     g_signal_connect_swapped(dismiss, "clicked",
         G_CALLBACK(+[](gpointer data) { close_notice(*static_cast<Notice*>(data)); }), notice);
     gtk_box_pack_start(GTK_BOX(row), dismiss, FALSE, FALSE, 0);
-    notice->dismiss = dismiss;
-    gtk_container_add(GTK_CONTAINER(notice->popover), row);
-    gtk_widget_show_all(row);
+    gtk_widget_show_all(column);
+    gtk_widget_show(dismiss);
     if (system_ui_language() == UiLanguage::Arabic)
         gtk_widget_set_direction(row, GTK_TEXT_DIR_RTL);
+    // A strip below the page, which makes room for it: it never covers what has the focus.
+    place_below_page(row, view);
 
     // To a screen reader a notification, announced as each line comes (see add_line).
-    AtkObject* accessible = gtk_widget_get_accessible(notice->popover);
+    AtkObject* accessible = gtk_widget_get_accessible(notice->bar);
     atk_object_set_role(accessible, ATK_ROLE_NOTIFICATION);
     atk_object_set_name(accessible, std::string(texts.downloads_notice).c_str());
 
-    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    if (GTK_IS_WINDOW(toplevel)) {
-        notice->window = toplevel;
-        g_object_add_weak_pointer(G_OBJECT(toplevel), &notice->window);
-        notice->key_handler
-            = g_signal_connect(toplevel, "key-press-event", G_CALLBACK(on_window_key), notice);
-    }
+    // F6 comes to it, Escape closes it (shell/desktop/focus_travel.h).
+    add_focus_stop(view, FocusStop::DownloadNotice, notice->bar, [notice] { hide_notice(*notice); });
 
     // The view forgets the notice when it goes; the notice's record goes with it.
     g_object_set_data(G_OBJECT(view), notice_key, notice);
-    g_signal_connect(notice->popover, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+    g_signal_connect(notice->bar, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* notice = static_cast<Notice*>(data);
         if (notice->view) {
             if (g_object_get_data(G_OBJECT(notice->view), notice_key) == notice)
@@ -222,10 +188,6 @@ Notice* open_notice(WebKitWebView* view, UiTexts const& texts)
         }
         if (notice->timer != 0)
             g_source_remove(notice->timer);
-        if (notice->window) {
-            g_signal_handler_disconnect(notice->window, notice->key_handler);
-            g_object_remove_weak_pointer(G_OBJECT(notice->window), &notice->window);
-        }
         delete notice;
     }),
         notice);
@@ -285,14 +247,23 @@ void show_download_notice(WebKitWebView* view, DownloadOutcome outcome, std::fil
     gtk_widget_show_all(line);
     trim_lines(*notice);
     restart_timer(*notice);
-    bool const on_show = gtk_widget_get_visible(notice->popover);
-    if (!on_show)
-        point_at_bottom(*notice);
-    gtk_popover_popup(GTK_POPOVER(notice->popover));
+    bool const on_show = gtk_widget_get_visible(notice->bar);
+    if (!on_show) {
+        gtk_widget_show(notice->bar);
+        // Once the view is smaller (then the page is too), its focused element is shown.
+        auto* handler = new gulong(0);
+        *handler = g_signal_connect_data(
+            view, "size-allocate", G_CALLBACK(+[](GtkWidget* widget, GdkRectangle*, gpointer data) {
+                gulong const self = *static_cast<gulong*>(data);
+                run_focus_script(WEBKIT_WEB_VIEW(widget), reveal_focused);
+                g_signal_handler_disconnect(widget, self);
+            }),
+            handler, [](gpointer data, GClosure*) { delete static_cast<gulong*>(data); }, GConnectFlags(0));
+    }
 
     // Announced once per line: the notification's description is the new line, and a notice
     // already on show is shown anew to accessibility, which screen readers read out.
-    AtkObject* accessible = gtk_widget_get_accessible(notice->popover);
+    AtkObject* accessible = gtk_widget_get_accessible(notice->bar);
     atk_object_set_description(accessible, text.c_str());
     if (on_show)
         atk_object_notify_state_change(accessible, ATK_STATE_SHOWING, TRUE);

@@ -1,12 +1,15 @@
 #include "shell/gtk/find_bar.h"
 
 #include "shell/desktop/ui_text.h"
+#include "shell/gtk/page_focus.h"
+#include "shell/gtk/tab_wrap.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/window_style.h"
 
 #include <gdk/gdkkeysyms.h>
 
 #include <string>
+#include <string_view>
 
 namespace orbelwick {
 
@@ -17,10 +20,40 @@ constexpr guint most_matches_counted = 1000;
 
 constexpr guint32 find_options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
-constexpr char const* find_bar_css
-    = "box.orbelwick-find-bar { background-color: #f8fafc; color: #0f172a;"
-      " border: 1px solid #cbd5e1; border-top: none; border-radius: 0 0 6px 6px;"
-      " padding: 4px 6px; }";
+constexpr char const* find_bar_css = "box.orbelwick-find-bar { background-color: #f8fafc; color: #0f172a;"
+                                     " border-bottom: 1px solid #cbd5e1; padding: 4px 8px; }";
+
+// The engine marks the current match as the page's selection, which it paints a faint grey
+// while the keyboard is in the find bar (an inactive selection), and no other match at all.
+// While the bar is open every match is marked (a CSS highlight of the page's text), and the
+// current one stands out (the selection, in a colour of its own); dark text on both, 10.9:1
+// and 8.6:1.
+constexpr char const* match_style
+    = "::highlight(orbelwick-find) { background-color: #fde68a; color: #111827; }"
+      " ::selection { background-color: #f59e0b; color: #111827; }";
+
+// Marks every occurrence of `text` (case folded, within one text node) as the highlight
+// "orbelwick-find"; with an empty text, takes the marks away. A function body, its argument
+// given as a value, never written into the script.
+constexpr std::string_view mark_matches = R"(
+    if (typeof CSS === "undefined" || !CSS.highlights || typeof Highlight === "undefined")
+        return;
+    CSS.highlights.delete("orbelwick-find");
+    if (!text || !document.body)
+        return;
+    var wanted = text.toLocaleLowerCase(), ranges = [];
+    var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (var node = walker.nextNode(); node && ranges.length < 1000; node = walker.nextNode()) {
+        var words = node.data.toLocaleLowerCase();
+        for (var at = words.indexOf(wanted); at >= 0 && ranges.length < 1000; at = words.indexOf(wanted, at + wanted.length)) {
+            var range = new Range();
+            range.setStart(node, at);
+            range.setEnd(node, at + wanted.length);
+            ranges.push(range);
+        }
+    }
+    CSS.highlights.set("orbelwick-find", new Highlight(...ranges));
+)";
 
 GtkWidget* icon_button(char const* icon, std::string_view tooltip)
 {
@@ -38,6 +71,8 @@ GtkWidget* icon_button(char const* icon, std::string_view tooltip)
 
 FindBar::FindBar(WebKitWebView* view, GtkOverlay* overlay)
     : m_view(view)
+    , m_match_style(webkit_user_style_sheet_new(
+          match_style, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr))
     , m_finder(webkit_web_view_get_find_controller(view))
     , m_bar(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4))
     , m_entry(GTK_ENTRY(gtk_search_entry_new()))
@@ -51,6 +86,9 @@ FindBar::FindBar(WebKitWebView* view, GtkOverlay* overlay)
     add_style_once(m_bar, find_bar_css);
     gtk_widget_set_direction(m_bar, language == UiLanguage::Arabic ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
     gtk_entry_set_placeholder_text(m_entry, std::string(texts.find_placeholder).c_str());
+    // Named for a screen reader by the words it shows while empty.
+    if (AtkObject* entry = gtk_widget_get_accessible(GTK_WIDGET(m_entry)))
+        atk_object_set_name(entry, std::string(texts.find_placeholder).c_str());
     gtk_entry_set_width_chars(m_entry, 22);
     gtk_label_set_width_chars(m_count, 12);
 
@@ -68,6 +106,7 @@ FindBar::FindBar(WebKitWebView* view, GtkOverlay* overlay)
     g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
         try {
             static_cast<FindBar*>(self)->close();
+            return_focus_to_page(static_cast<FindBar*>(self)->m_view);
         } catch (...) {
         }
     }),
@@ -75,31 +114,65 @@ FindBar::FindBar(WebKitWebView* view, GtkOverlay* overlay)
     g_signal_connect(m_entry, "search-changed", G_CALLBACK(on_text_changed), this);
     g_signal_connect(m_entry, "key-press-event", G_CALLBACK(on_key), this);
 
+    // The count is a status to a screen reader, named by what it says.
+    AtkObject* count = gtk_widget_get_accessible(GTK_WIDGET(m_count));
+    if (count)
+        atk_object_set_role(count, ATK_ROLE_STATUSBAR);
+
     for (GtkWidget* part : { GTK_WIDGET(m_entry), GTK_WIDGET(m_count), previous, next, close }) {
         gtk_box_pack_start(GTK_BOX(m_bar), part, FALSE, FALSE, 0);
         gtk_widget_set_direction(part, gtk_widget_get_direction(m_bar));
         gtk_widget_show(part);
     }
-    gtk_widget_set_valign(m_bar, GTK_ALIGN_START);
-    gtk_widget_set_halign(m_bar, GTK_ALIGN_END);
-    gtk_widget_set_margin_end(m_bar, 16);
-    gtk_overlay_add_overlay(overlay, m_bar);
+    // A strip above the page, below the bar naming another site: the page makes room for it,
+    // so it never covers a match (nor the page's heading).
+    GtkWidget* column = gtk_widget_get_parent(GTK_WIDGET(overlay));
+    if (GTK_IS_BOX(column))
+        gtk_box_pack_start(GTK_BOX(column), m_bar, FALSE, FALSE, 0);
+    else
+        gtk_overlay_add_overlay(overlay, m_bar);
+    // Tab comes to it after the site bar, Escape closes it (shell/desktop/focus_travel.h).
+    add_focus_stop(m_view, FocusStop::FindBar, m_bar, [this] { this->close(); });
+}
+
+FindBar::~FindBar()
+{
+    if (m_match_style)
+        webkit_user_style_sheet_unref(m_match_style);
 }
 
 void FindBar::open()
 {
-    if (!gtk_widget_get_visible(m_bar))
+    if (!gtk_widget_get_visible(m_bar)) {
         gtk_widget_show(m_bar);
+        webkit_user_content_manager_add_style_sheet(
+            webkit_web_view_get_user_content_manager(m_view), m_match_style);
+    }
     gtk_widget_grab_focus(GTK_WIDGET(m_entry));
     gtk_editable_select_region(GTK_EDITABLE(m_entry), 0, -1);
 }
 
 void FindBar::close()
 {
+    if (!gtk_widget_get_visible(m_bar))
+        return;
     webkit_find_controller_search_finish(m_finder);
+    mark(std::string_view {});
+    webkit_user_content_manager_remove_style_sheet(
+        webkit_web_view_get_user_content_manager(m_view), m_match_style);
     gtk_widget_hide(m_bar);
     gtk_label_set_text(m_count, "");
-    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+}
+
+void FindBar::mark(std::string_view text)
+{
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    std::string const wanted(text);
+    g_variant_dict_insert(&arguments, "text", "s", wanted.c_str());
+    webkit_web_view_call_async_javascript_function(m_view, mark_matches.data(),
+        static_cast<gssize>(mark_matches.size()), g_variant_dict_end(&arguments), focus_script_world_name,
+        nullptr, nullptr, nullptr, nullptr);
 }
 
 void FindBar::search()
@@ -107,9 +180,11 @@ void FindBar::search()
     char const* text = gtk_entry_get_text(m_entry);
     if (!text || !*text) {
         webkit_find_controller_search_finish(m_finder);
+        mark(std::string_view {});
         gtk_label_set_text(m_count, "");
         return;
     }
+    mark(text);
     webkit_find_controller_search(m_finder, text, find_options, most_matches_counted);
     webkit_find_controller_count_matches(m_finder, text, find_options, most_matches_counted);
 }
@@ -122,6 +197,8 @@ void FindBar::show_count(unsigned matches)
         = find_count_text(ui_texts(system_ui_language()), more ? most_matches_counted : matches);
     std::string const shown = more ? text + "+" : text;
     gtk_label_set_text(m_count, shown.c_str());
+    if (AtkObject* count = gtk_widget_get_accessible(GTK_WIDGET(m_count)))
+        atk_object_set_name(count, shown.c_str());
     // The shell's diagnostic log (GLib's debug messages), which nothing shows by default.
     g_log("orbelwick", G_LOG_LEVEL_DEBUG, "find bar shows \"%s\"", shown.c_str());
 }
@@ -138,10 +215,8 @@ gboolean FindBar::on_key(GtkWidget*, GdkEventKey* event, gpointer self)
 {
     try {
         auto* bar = static_cast<FindBar*>(self);
+        // Escape is the window's (shell/gtk/tab_wrap.h).
         switch (event->keyval) {
-        case GDK_KEY_Escape:
-            bar->close();
-            return TRUE;
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:
         case GDK_KEY_ISO_Enter:

@@ -1,6 +1,8 @@
 #include "shell/gtk/load_progress.h"
 
+#include "shell/desktop/ui_text.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/user_language.h"
 #include "shell/gtk/window_style.h"
 
 #include <string>
@@ -41,6 +43,9 @@ LoadProgressBar::LoadProgressBar(WebKitWebView* view, GtkOverlay* overlay)
     gtk_widget_set_valign(GTK_WIDGET(m_bar), GTK_ALIGN_START);
     gtk_widget_set_halign(GTK_WIDGET(m_bar), GTK_ALIGN_FILL);
     gtk_widget_set_can_focus(GTK_WIDGET(m_bar), FALSE);
+    // Named for a screen reader by what it shows: the page is loading.
+    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(m_bar)))
+        atk_object_set_name(accessible, std::string(ui_texts(system_ui_language()).loading).c_str());
     gtk_overlay_add_overlay(overlay, GTK_WIDGET(m_bar));
     gtk_overlay_set_overlay_pass_through(overlay, GTK_WIDGET(m_bar), TRUE);
     // The window may go before this object does: its timers go with the bar.

@@ -59,9 +59,6 @@ constexpr std::string_view focus_document = R"((function (refocus) {
         body.removeAttribute("tabindex");
 }))";
 
-// The script world of the program's own focus scripts in pages, out of the pages' reach.
-constexpr char const* focus_script_world = "orbelwick-focus";
-
 // Calls `run` at once when the page has the focus, else once it gets it and the engine's
 // own handling of that, which tells screen readers, is over.
 constexpr std::string_view when_page_focused = R"((function (run) {
@@ -86,7 +83,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer)
 void run_focus_script(WebKitWebView* view, std::string const& script)
 {
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
-        focus_script_world, nullptr, nullptr, nullptr, nullptr);
+        focus_script_world_name, nullptr, nullptr, nullptr, nullptr);
 }
 
 void call_once_page_focused(WebKitWebView* view, std::string const& function)

@@ -9,6 +9,10 @@
 
 namespace orbelwick {
 
+// The script world of the program's own scripts about focus and find in pages, out of the
+// pages' reach.
+inline constexpr char const* focus_script_world_name = "orbelwick-focus";
+
 // Runs `script`, a script that focuses something in the page, in the program's own script
 // world, out of the pages' reach.
 void run_focus_script(WebKitWebView* view, std::string const& script);

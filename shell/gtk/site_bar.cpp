@@ -3,6 +3,8 @@
 #include "content/app_origin.h"
 #include "shell/gtk/build_choices.h"
 #include "shell/gtk/committed_document.h"
+#include "shell/gtk/page_focus.h"
+#include "shell/gtk/tab_wrap.h"
 #include "shell/gtk/user_language.h"
 #include "shell/gtk/web_origin.h"
 #include "shell/gtk/window_style.h"
@@ -13,8 +15,11 @@ namespace orbelwick {
 
 namespace {
 
+// Its own light colours in every theme, its words dark on them whatever the theme's text
+// colour (a dark theme's light text would vanish): 17.1:1 and 7.0:1.
 constexpr char const* site_bar_css = "box.orbelwick-site-bar { background-color: #f1f5f9; color: #0f172a;"
                                      " border-bottom: 1px solid #cbd5e1; padding: 2px 8px; }"
+                                     " box.orbelwick-site-bar > label { color: #0f172a; }"
                                      " box.orbelwick-site-bar label.dim { color: #475569; }";
 
 }
@@ -39,9 +44,9 @@ SiteBarStrip::SiteBarStrip(Setup setup)
     GtkWidget* notice = GTK_WIDGET(m_notice);
     gtk_label_set_text(m_notice, std::string(texts.site_bar_label).c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(notice), "dim");
-    // The host is a name in Latin letters even in an Arabic bar: always left to right.
+    // The host is a name in Latin letters even in an Arabic bar: always left to right. A
+    // label, never a focus stop: the bar's one stop is its button.
     gtk_widget_set_direction(GTK_WIDGET(m_host), GTK_TEXT_DIR_LTR);
-    gtk_label_set_selectable(m_host, TRUE);
     gtk_label_set_ellipsize(m_host, PANGO_ELLIPSIZE_START);
     PangoAttrList* bold = pango_attr_list_new();
     pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
@@ -64,6 +69,12 @@ SiteBarStrip::SiteBarStrip(Setup setup)
     gtk_widget_show(GTK_WIDGET(m_host));
     gtk_widget_show(GTK_WIDGET(m_button));
     gtk_box_pack_start(m_setup.column, m_bar, FALSE, FALSE, 0);
+    // To a screen reader a notification named by its sentence, announced as it appears, as
+    // a download notice is.
+    if (AtkObject* accessible = gtk_widget_get_accessible(m_bar))
+        atk_object_set_role(accessible, ATK_ROLE_NOTIFICATION);
+    // Tab comes to its button between the page and the find bar (shell/desktop/focus_travel.h).
+    add_focus_stop(m_setup.view, FocusStop::SiteBar, m_bar);
 }
 
 void SiteBarStrip::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self)
@@ -122,10 +133,26 @@ void SiteBarStrip::show(std::optional<SiteBar> const& bar)
         gtk_label_set_text(m_notice, site_bar_notice(*bar, ui_texts(system_ui_language())).c_str());
         gtk_label_set_text(m_host, bar->host.c_str());
         gtk_window_set_title(m_setup.window, site_bar_title(m_setup.program_name, *bar).c_str());
+        AtkObject* accessible = gtk_widget_get_accessible(m_bar);
+        bool const was_shown = gtk_widget_get_visible(m_bar);
+        if (accessible) {
+            // The host keeps its left-to-right order in an Arabic sentence (isolated).
+            UiLanguage const language = system_ui_language();
+            std::string const host
+                = language == UiLanguage::Arabic ? "\u2066" + bar->host + "\u2069" : bar->host;
+            std::string const sentence = std::string(ui_texts(language).site_bar_label) + " " + host;
+            atk_object_set_name(accessible, sentence.c_str());
+        }
         gtk_widget_show(m_bar);
+        if (accessible && was_shown)
+            // Another site's page in a bar on show: told anew.
+            atk_object_notify_state_change(accessible, ATK_STATE_SHOWING, TRUE);
         return;
     }
+    bool const had_focus = has_focus_within(m_bar);
     gtk_widget_hide(m_bar);
+    if (had_focus)
+        return_focus_to_page(m_setup.view);
     if (m_title_before) {
         std::string const title = *std::exchange(m_title_before, std::nullopt);
         gtk_window_set_title(m_setup.window, title.empty() ? m_setup.program_name.c_str() : title.c_str());

@@ -207,9 +207,18 @@ int DownloadNoticeWindow::lay_out(RECT const& client)
     return tall;
 }
 
+StopsOnShow DownloadNoticeWindow::stops() const
+{
+    return StopsOnShow {}.with(FocusStop::DownloadNotice, m_notice && IsWindowVisible(m_notice.get()));
+}
+
 bool DownloadNoticeWindow::take_page_key(UINT virtual_key, bool repeated)
 {
-    if (virtual_key != VK_F6 || !m_notice || !IsWindowVisible(m_notice.get()) || other_modifiers_held())
+    if (virtual_key != VK_F6 || other_modifiers_held())
+        return false;
+    std::optional<FocusMove> const move = focus_travel(
+        stops(), FocusStop::Page, GetKeyState(VK_SHIFT) < 0 ? FocusKey::ShiftF6 : FocusKey::F6);
+    if (!move || move->stop != FocusStop::DownloadNotice)
         return false;
     if (repeated)
         return true;
@@ -243,16 +252,26 @@ bool DownloadNoticeWindow::on_key(UINT virtual_key)
 {
     if (other_modifiers_held())
         return false;
+    bool const shift = GetKeyState(VK_SHIFT) < 0;
     switch (virtual_key) {
     case VK_F6:
-        if (m_setup.focus_page)
+    case VK_ESCAPE: {
+        std::optional<FocusMove> const move = focus_travel(stops(), FocusStop::DownloadNotice,
+            virtual_key == VK_ESCAPE ? FocusKey::Escape
+                : shift              ? FocusKey::ShiftF6
+                                     : FocusKey::F6);
+        if (!move)
+            return false;
+        // Closing gives the focus back to the page itself.
+        if (move->close_left)
+            close();
+        else if (move->stop == FocusStop::Page && m_setup.focus_page)
             m_setup.focus_page();
         return true;
-    case VK_ESCAPE:
-        close();
-        return true;
+    }
     case VK_TAB: {
-        // Between the buttons on show, round and round: with two of them (Close is always
+        // Outside the Tab cycle (focus_travel() leaves Tab to the notice):
+        // between the buttons on show, round and round; with two of them (Close is always
         // there) Tab and Shift+Tab both go to the other one.
         bool const both = m_open && IsWindowVisible(m_open);
         if (m_close)

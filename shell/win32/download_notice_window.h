@@ -11,6 +11,7 @@
 #pragma once
 
 #include "shell/desktop/download_notice_text.h"
+#include "shell/desktop/focus_travel.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/ui_timer.h"
 
@@ -65,6 +66,8 @@ private:
     };
 
     bool has_focus() const;
+    // The stops this notice knows of: the page, and the notice while it shows.
+    StopsOnShow stops() const;
     bool on_key(UINT virtual_key);
     void close();
     void open_folder() const;

@@ -1,5 +1,6 @@
 #include "shell/win32/site_bar_window.h"
 
+#include "shell/desktop/focus_travel.h"
 #include "shell/desktop/ui_text.h"
 #include "shell/win32/accessible_annotation.h"
 #include "shell/win32/bar_painting.h"
@@ -119,11 +120,20 @@ void SiteBarWindow::detach()
     m_controller.reset();
 }
 
+StopsOnShow SiteBarWindow::stops() const
+{
+    return StopsOnShow {}.with(FocusStop::SiteBar, m_button && IsWindowVisible(m_button));
+}
+
 bool SiteBarWindow::focus_left_page(int reason)
 {
-    // Only Tab and Shift+Tab, and only to a button on show: otherwise the page keeps the focus
-    // and goes round.
-    if ((reason != move_focus_next && reason != move_focus_previous) || !IsWindowVisible(m_button))
+    // Only Tab and Shift+Tab; where the rule keeps the focus in the page, the runtime goes
+    // round it.
+    if (reason != move_focus_next && reason != move_focus_previous)
+        return false;
+    std::optional<FocusMove> const move = focus_travel(
+        stops(), FocusStop::Page, reason == move_focus_next ? FocusKey::Tab : FocusKey::ShiftTab);
+    if (!move || move->stop != FocusStop::SiteBar)
         return false;
     SetFocus(m_button);
     return true;
@@ -133,12 +143,21 @@ LRESULT CALLBACK SiteBarWindow::button_keys(HWND button, UINT message, WPARAM wp
 {
     auto* bar = reinterpret_cast<SiteBarWindow*>(GetWindowLongPtrW(button, GWLP_USERDATA));
     if (bar && message == WM_KEYDOWN) {
-        if (wparam == VK_TAB) {
-            // The page comes after the bar and before it: Tab to its first element, Shift+Tab
-            // to its last.
-            if (bar->m_controller)
-                bar->m_controller->MoveFocus(
-                    GetKeyState(VK_SHIFT) < 0 ? move_focus_previous : move_focus_next);
+        bool const shift = GetKeyState(VK_SHIFT) < 0;
+        std::optional<FocusKey> key;
+        if (wparam == VK_TAB)
+            key = shift ? FocusKey::ShiftTab : FocusKey::Tab;
+        else if (wparam == VK_F6)
+            key = shift ? FocusKey::ShiftF6 : FocusKey::F6;
+        else if (wparam == VK_ESCAPE && !shift)
+            key = FocusKey::Escape;
+        if (key) {
+            // Into the page where the rule says: its first element, its last, or the one it had.
+            std::optional<FocusMove> const move = focus_travel(bar->stops(), FocusStop::SiteBar, *key);
+            if (move && move->stop == FocusStop::Page && bar->m_controller)
+                bar->m_controller->MoveFocus(move->entry == FocusEntry::First ? move_focus_next
+                        : move->entry == FocusEntry::Last                     ? move_focus_previous
+                                                                              : move_focus_programmatic);
             return 0;
         }
         if (wparam == VK_RETURN) {

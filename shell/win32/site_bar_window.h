@@ -6,12 +6,13 @@
 //
 // For a screen reader the bar is an alert named by its sentence (its window text, "Another
 // site  example.org"), raised once as it appears; its button is a standard button named by
-// its label. For the keyboard the button sits before the page, as on GTK: Tab past the
-// page's last element and Shift+Tab before its first come to the button (the controller's
-// MoveFocusRequested), and Tab and Shift+Tab on the button go back into the page at its first
-// and last element; Enter and Space press it.
+// its label. For the keyboard the button is a stop of shell/desktop/focus_travel.h, as on GTK:
+// Tab past the page's last element and Shift+Tab before its first come to the button (the
+// controller's MoveFocusRequested), Tab and Shift+Tab on the button go back into the page at
+// its first and last element, F6 and Escape to the element it had; Enter and Space press it.
 #pragma once
 
+#include "shell/desktop/focus_travel.h"
 #include "shell/desktop/site_bar.h"
 #include "shell/win32/handles.h"
 #include "shell/win32/webview2_api.h"
@@ -61,6 +62,8 @@ private:
     void committed();
     void show(std::optional<SiteBar> const& bar);
     void press_button();
+    // The stops this bar knows of: the page, and the bar while it shows.
+    StopsOnShow stops() const;
     bool focus_left_page(int reason);
     static LRESULT CALLBACK button_keys(HWND button, UINT message, WPARAM wparam, LPARAM lparam);
 

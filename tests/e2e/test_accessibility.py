@@ -8,6 +8,13 @@ In English (C.UTF-8):
 - after the login page loads, the focused object is inside its document (or is the document);
 - Tab from the first element to past the last never focuses a nameless object, and leads from
   the page's last element straight back to its first; Shift+Tab from the first to the last;
+- with the find bar open (Ctrl+F), whose count is a status: Tab and Shift+Tab walk page -> its
+  field and buttons -> page, F6 between the page and the bar, Escape back to the page's element,
+  one control per key; in the page it is the element, not the view, that takes the focus last,
+  and the first Enter there acts;
+- another site's page: the progress bar is named "Loading…" while it loads, the bar naming
+  the site is announced as a notification as it appears, and Tab, Shift+Tab and Escape walk
+  page -> its button -> page the same way; Enter on the button returns;
 - prompt()'s dialog is named "Orbelwick", its text field is named by the page's message and
   labelled by it, and its OK button is exposed as the default;
 - a finished download raises a notification that names the file; F6 moves the focus into it
@@ -16,10 +23,14 @@ With LANG=ar_EG.UTF-8:
 - no item with a Latin letter in any context menu the program shows (on a link, in a text
   field, on selected text, on an image and on the page itself);
 - the download notice is in Arabic and names an Arabic file between bidirectional isolates;
-- the file chooser a page opens is titled in Arabic.
+- the file chooser a page opens is titled in Arabic;
+- the progress bar, the site bar and its button are named in Arabic and walked as in English.
+Every text of the notice and the bars measures 4.5:1 or more on screen in the default theme,
+its dark variant and the high-contrast one (the Arabic run's).
 
 Usage: test_accessibility.py <program> <port> <artifacts folder>"""
 
+import collections
 import os
 import re
 import subprocess
@@ -35,28 +46,32 @@ import harness  # noqa: E402
 import x11  # noqa: E402
 from accessibility_bus import AccessibilityBus  # noqa: E402
 from harness import check  # noqa: E402
+from test_window_chrome import OTHER_HOST, HostsEntry  # noqa: E402
 
 WINDOW_TITLE = "Orbelwick"
+ENGLISH = {"loading": "Loading…", "site": "Another site", "back": "Back to the app"}
+ARABIC = {"loading": "جارٍ التحميل…", "site": "موقع آخر", "back": "العودة إلى التطبيق"}
 ARABIC_FILE = "تقرير الحضور 2026 (1).csv"
 LATIN = re.compile(r"[A-Za-z]")
 # A 1×1 PNG, drawn larger, for the image's context menu.
 PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="
 
 # Controls at fixed places, in this Tab order: First link, Ask name, Get report, the field, the
-# file chooser's button, Last link.
+# file chooser's button, Another site, Last link.
 LOGIN_PAGE = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>Sign-in page</title>
 <style>body { margin: 0; font: 16px sans-serif } .at { position: absolute; left: 10px }</style>
 </head><body>
 <h1 class="at" style="top: 0; margin: 0">Attendance</h1>
-<a id="first" class="at" style="top: 50px" href="#first">First link</a>
+<a id="first" class="at" style="top: 50px" href="#first" onclick="report('activated', { id: this.id })">First link</a>
 <button id="ask" class="at" style="top: 100px">Ask name</button>
 <button id="get" class="at" style="top: 150px">Get report</button>
 <label class="at" style="top: 200px">Class <input id="field" value="Grade five words"></label>
 <input id="file" class="at" style="top: 250px" type="file" aria-label="Attachment">
 <img class="at" style="top: 300px; width: 60px; height: 60px" alt="Logo" src="data:image/png;base64,%(pixel)s">
 <p id="words" class="at" style="top: 380px; margin: 0">Selectable words here</p>
-<a id="last" class="at" style="top: 430px" href="#last">Last link</a>
+<a id="away" class="at" style="top: 410px" href="%(away)s">Another site</a>
+<a id="last" class="at" style="top: 440px" href="#last">Last link</a>
 <script>
 function report(name, data) {
     return fetch("/report", { method: "POST", body: JSON.stringify(Object.assign({ name: name }, data || {})) });
@@ -75,9 +90,25 @@ report("loaded");
 """
 
 
-def site_pages(file_path):
+# A page of another site, under the bar naming it.
+AWAY_PAGE = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>Away page</title></head><body>
+<a id="a1" href="#a1" onclick="report('activated', { id: this.id })">Away first</a>
+<a id="a2" href="#a2">Away last</a>
+<script>
+function report(name, data) {
+    return fetch("/report", { method: "POST", body: JSON.stringify(Object.assign({ name: name }, data || {})) });
+}
+report("away-loaded");
+</script></body></html>
+"""
+
+
+def site_pages(file_path, port):
     return {
-        "/login": ("text/html; charset=utf-8", LOGIN_PAGE % {"pixel": PIXEL, "file": file_path}),
+        "/login": ("text/html; charset=utf-8", LOGIN_PAGE % {"pixel": PIXEL, "file": file_path,
+                                                             "away": f"https://{OTHER_HOST}:{port}/away"}),
+        "/away": ("text/html; charset=utf-8", AWAY_PAGE),
         f"/files/{file_path}": ("text/csv", "class,present\n5A,24\n"),
     }
 
@@ -91,6 +122,8 @@ class Session:
         self.window = None
         self.geometry = None
         self.app = None
+        # The GTK theme of the run, for the names of screenshots.
+        self.theme = "default"
 
     def xdotool(self, *args):
         env = dict(os.environ)
@@ -152,9 +185,13 @@ def in_document(bus, accessible):
 def check_application_and_first_focus(session):
     bus = session.bus
     check(session.app.get_name() == "Orbelwick", f"the application is named {session.app.get_name()!r}")
-    # After the load, the focus is in the page: read from the focused objects' states.
+    # After the load, the focus is in the page: read from the focused objects' states, or
+    # from the focus events when the document's body held it only for a moment.
     focused = session.find(lambda node: node.get_state_set().contains(bus.Atspi.StateType.FOCUSED)
                            and in_document(bus, node), timeout=20)
+    if focused is None:
+        told = [node for node in bus.focused_since(0) if in_document(bus, node)]
+        focused = told[-1] if told else None
     check(focused is not None, "after the login page loaded, nothing inside the document has the focus")
     print("focused after the load:", bus.describe(focused))
 
@@ -164,7 +201,7 @@ def check_tab_order(session):
     # Tab from the last element wraps to the first, Shift+Tab from the first to the last; the
     # web view itself, which shows no focus ring, is no stop of its own.
     steps = [("Tab", want) for want in ["First link", "Ask name", "Get report", "Class", "Attachment",
-                                        "Last link", "First link"]] + [("shift+Tab", "Last link")]
+                                        "Another site", "Last link", "First link"]] + [("shift+Tab", "Last link")]
     seen = []
     for key, _ in steps:
         start = len(bus.events)
@@ -178,6 +215,107 @@ def check_tab_order(session):
     print("Tab order:", seen)
     check(all(want in got for (_, want), got in zip(steps, seen)),
           f"Tab went {seen}, not {[want for _, want in steps]} (wrapping between the last element and the first)")
+
+
+def press(session, key):
+    """Presses `key` and returns (the object that took the focus last, every object that took it)."""
+    bus = session.bus
+    start = len(bus.events)
+    session.key(key)
+    last = session.focus_after(start)
+    return last, bus.focused_since(start)
+
+
+def walk(session, steps, what):
+    """Presses each key of `steps` [(key, name of the control it leads to)] and checks that the
+    focus lands there once: no other control of ours takes it on the way, and in the page the
+    element, not the view, is the last to take it (what a screen reader announces)."""
+    bus = session.bus
+    for key, want in steps:
+        last, focused = press(session, key)
+        names = [bus.describe(node) for node in focused]
+        print(f"{what}: {key} -> {names}")
+        check(last is not None and last.get_name() == want,
+              f"{what}: {key} led to {bus.describe(last) if last else 'nothing'}, not {want!r} ({names})")
+        # GTK may tell of one control twice, and of the view (a filler) before the element in
+        # it; what matters is that no other control comes between.
+        others = [node for node in focused if node is not last and not in_document(bus, node)
+                  and node.get_role() != bus.Atspi.Role.FILLER]
+        check(not others, f"{what}: {key} moved the focus through {names} on the way to {want!r}")
+
+
+def press_enter_acts(session, element_id, what):
+    """Enter on the focused element is the page's at once: its click handler reports."""
+    before = len([r for r in session.server.reports_named("activated") if r.get("id") == element_id])
+    session.key("Return")
+    acted = session.server.wait_for(
+        lambda _, reports: len([r for r in reports if r.get("name") == "activated" and r.get("id") == element_id]) > before,
+        10)
+    if not acted:
+        session.key("Return")
+        again = session.server.wait_for(
+            lambda _, reports: len([r for r in reports if r.get("name") == "activated" and r.get("id") == element_id]) > before,
+            10)
+        print("the second Enter acted:", again)
+    check(acted, f"{what}: the first Enter did not reach {element_id!r}")
+
+
+def check_find_bar_travel(session, artifacts):
+    bus = session.bus
+    Atspi = bus.Atspi
+    # The focus is on the page's last link (after the Tab order's walk).
+    walk(session, [("ctrl+f", "Find in page")], "find bar")
+    session.xdotool("type", "--delay", "30", "link")
+    count = session.find(lambda node: node.get_role() == Atspi.Role.STATUS_BAR and node.get_name() == "Matches: 2",
+                         timeout=20)
+    check(count is not None, "the find bar's count is no status named 'Matches: 2'")
+    check_text_contrast(session, artifacts, count.get_parent(), f"find-bar-{session.theme}")
+    walk(session, [("Tab", "Previous"), ("Tab", "Next"), ("Tab", "Close"), ("Tab", "First link")], "find bar")
+    press_enter_acts(session, "first", "Tab from the find bar into the page")
+    walk(session, [("shift+Tab", "Close"), ("shift+Tab", "Next"), ("shift+Tab", "Previous"),
+                   ("shift+Tab", "Find in page"), ("shift+Tab", "Last link"), ("F6", "Find in page"),
+                   ("F6", "Last link"), ("F6", "Find in page"), ("Escape", "Last link")], "find bar")
+    check(session.find(lambda node: node.get_role() == Atspi.Role.STATUS_BAR
+                       and node.get_state_set().contains(Atspi.StateType.SHOWING), timeout=1) is None,
+          "Escape left the find bar on show")
+
+
+def check_site_bar_travel(session, artifacts, words):
+    """Another site's page: the progress bar while it loads and the bar naming the site as it
+    appears, each named in the user's language; then Tab and Shift+Tab through the page and the
+    bar's button, Escape back, and Enter on the button back to the hosted page."""
+    bus = session.bus
+    Atspi = bus.Atspi
+    start = len(bus.events)
+    session.server.hold("/away")
+    session.click(40, 418)
+    progress = session.find(lambda node: node.get_role() == Atspi.Role.PROGRESS_BAR
+                            and node.get_state_set().contains(Atspi.StateType.SHOWING), timeout=20)
+    name = progress.get_name() if progress else None
+    session.server.release("/away")
+    check(name == words["loading"], f"the progress bar of a slow load is named {name!r}")
+    shown = bus.wait_for_event(lambda kind, source, detail: kind.startswith("object:state-changed:showing")
+                               and detail == 1 and source.get_role() == Atspi.Role.NOTIFICATION
+                               and OTHER_HOST in (source.get_name() or ""), 30, start)
+    check(shown is not None, "the bar naming another site was not announced as it appeared")
+    said = shown[1].get_name()
+    print("site bar:", said)
+    check(said.startswith(words["site"]), f"the site bar is named {said!r}")
+    check_text_contrast(session, artifacts, shown[1], f"site-bar-{session.theme}")
+    check(session.server.wait_for_report("away-loaded", 30) is not None, "the other site's page never loaded")
+    # The page takes the focus as it loads (its document): let that settle first.
+    bus.wait_for_event(lambda kind, source, detail: kind.startswith("object:state-changed:focused") and detail == 1
+                       and in_document(bus, source), 20, start)
+    bus.pump(1)
+    back = words["back"]
+    walk(session, [("Tab", "Away first"), ("Tab", "Away last"), ("Tab", back), ("Tab", "Away first")], "site bar")
+    press_enter_acts(session, "a1", "Tab from the site bar into the page")
+    walk(session, [("shift+Tab", back), ("shift+Tab", "Away last"), ("Tab", back), ("Escape", "Away last"),
+                   ("shift+Tab", "Away first"), ("shift+Tab", back)], "site bar")
+    loaded = len(session.server.reports_named("loaded"))
+    session.key("Return")
+    check(session.server.wait_for(lambda _, reports: sum(r.get("name") == "loaded" for r in reports) > loaded, 30),
+          "Enter on the site bar's button did not return to the hosted page")
 
 
 def check_prompt(session, artifacts):
@@ -202,6 +340,45 @@ def check_prompt(session, artifacts):
     check(session.server.wait_for_report("prompted", 20) is not None, "Escape did not answer the prompt")
 
 
+def relative_luminance(rgb):
+    """WCAG 2's relative luminance of an sRGB colour."""
+    def linear(value):
+        value /= 255
+        return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+    red, green, blue = (linear(value) for value in rgb)
+    return 0.2126 * red + 0.7152 * green + 0.0722 * blue
+
+
+def contrast_ratio(first, second):
+    light, dark = sorted((relative_luminance(first), relative_luminance(second)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
+def check_text_contrast(session, artifacts, root, what):
+    """Every text under `root` as drawn: its strongest glyph colour against its background (the
+    commonest colour of its box) at 4.5:1 at least."""
+    bus = session.bus
+    Atspi = bus.Atspi
+    path = artifacts / f"e2e-a11y-contrast-{what}.png"
+    x11.screenshot(session.display, path)
+    width, height, rgb = x11.pixels(path)
+    measured = []
+    for node in bus.descendants(root):
+        if node.get_role() not in (Atspi.Role.LABEL, Atspi.Role.STATUS_BAR) or not (node.get_name() or "").strip():
+            continue
+        box = node.get_extents(Atspi.CoordType.SCREEN)
+        pixels = [tuple(rgb[at:at + 3]) for y in range(max(box.y, 0), min(box.y + box.height, height))
+                  for x in range(max(box.x, 0), min(box.x + box.width, width)) for at in [3 * (y * width + x)]]
+        if not pixels:
+            continue
+        background = collections.Counter(pixels).most_common(1)[0][0]
+        measured.append((node.get_name(), round(max(contrast_ratio(pixel, background) for pixel in pixels), 2)))
+    print(f"contrast {what}:", measured)
+    check(measured, f"no text of {what} to measure")
+    low = [(name, ratio) for name, ratio in measured if ratio < 4.5]
+    check(not low, f"texts of {what} below 4.5:1: {low}")
+
+
 def check_download_notice(session, artifacts, expected_words):
     bus = session.bus
     Atspi = bus.Atspi
@@ -216,6 +393,16 @@ def check_download_notice(session, artifacts, expected_words):
     x11.screenshot(session.display, artifacts / f"e2e-a11y-notice-{expected_words[0][:8]}.png")
     for words in expected_words:
         check(words in said, f"the notification says {said!r}, without {words!r}")
+    check_text_contrast(session, artifacts, notice, f"notice-{session.theme}")
+    # The page makes room for the notice: nothing of the page, the focused element included,
+    # lies under it.
+    document = session.find(lambda node: node.get_role() == Atspi.Role.DOCUMENT_WEB
+                            and node.get_state_set().contains(Atspi.StateType.SHOWING), timeout=10)
+    check(document is not None, "no document on show beside the notice")
+    page = document.get_extents(Atspi.CoordType.SCREEN)
+    box = notice.get_extents(Atspi.CoordType.SCREEN)
+    print(f"page {page.y}..{page.y + page.height}, notice {box.y}..{box.y + box.height}")
+    check(box.y >= page.y + page.height - 1, "the notice covers the bottom of the page")
 
     start = len(bus.events)
     session.key("F6")
@@ -303,6 +490,7 @@ def run(program, display, home, server, bus, artifacts, language_env, checks):
     server.hold("/login")
     with harness.Program(program, display, home, extra_env=env) as running:
         session = Session(bus, display, running, server)
+        session.theme = language_env.get("GTK_THEME", "default").replace(":", "-")
         session.start(loaded_before)
         for step in checks:
             step(session)
@@ -317,9 +505,9 @@ def main():
     file_path = urllib.parse.quote(ARABIC_FILE)
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work, harness.temporary_home() as home:
         work = Path(work)
-        certificates = harness.TestCertificates(work)
-        with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, \
-                harness.TestServer(port, certificates, site_pages(file_path)) as server, \
+        certificates = harness.TestCertificates(work, host_names=("localhost", OTHER_HOST))
+        with harness.SystemTrust(certificates), HostsEntry(OTHER_HOST), x11.Xvfb() as xvfb, \
+                harness.TestServer(port, certificates, site_pages(file_path, port)) as server, \
                 AccessibilityBus(work, xvfb.display) as bus:
             server.extra_headers[f"/files/{file_path}"] = [
                 ("Content-Disposition", f"attachment; filename*=UTF-8''{file_path}")]
@@ -331,16 +519,25 @@ def main():
             run(program, xvfb.display, home, server, bus, artifacts, {"LANG": "C.UTF-8"}, [
                 check_application_and_first_focus,
                 check_tab_order,
+                lambda session: check_find_bar_travel(session, artifacts),
+                lambda session: check_site_bar_travel(session, artifacts, ENGLISH),
                 lambda session: check_prompt(session, artifacts),
                 lambda session: check_download_notice(session, artifacts, ["Downloaded", "\u2068" + ARABIC_FILE + "\u2069"]),
             ])
             # Arabic as the user's language; the program's words follow LANG even where the
             # machine has no Arabic locale (GLib reads the user's languages from it).
-            run(program, xvfb.display, home, server, bus, artifacts, {"LANG": "ar_EG.UTF-8"}, [
+            # In GTK's high-contrast theme.
+            run(program, xvfb.display, home, server, bus, artifacts, {"LANG": "ar_EG.UTF-8", "GTK_THEME": "HighContrast"}, [
                 lambda session: check_arabic_menus(session, artifacts),
                 # The second download of the name gets a number of its own after the name.
                 lambda session: check_download_notice(session, artifacts, ["تم تنزيل", "\u2068" + ARABIC_FILE[:-4]]),
                 lambda session: check_arabic_file_chooser(session, artifacts),
+                lambda session: check_site_bar_travel(session, artifacts, ARABIC),
+            ])
+            # The default theme's dark variant: the bars' words keep their contrast.
+            run(program, xvfb.display, home, server, bus, artifacts, {"LANG": "C.UTF-8", "GTK_THEME": "Adwaita:dark"}, [
+                lambda session: check_download_notice(session, artifacts, ["Downloaded", ARABIC_FILE[:-4]]),
+                lambda session: check_site_bar_travel(session, artifacts, ENGLISH),
             ])
     print("PASS")
 

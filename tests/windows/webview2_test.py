@@ -1666,7 +1666,7 @@ class WhatAScreenReaderMeets(unittest.TestCase):
     another process (window_probe.exe: window texts, focus, and Active Accessibility's names,
     from which UI Automation's proxy takes its Name): the site bar named by its sentence with
     the host, its button by its label and reached by Tab and Shift+Tab out of the page (Enter
-    presses it, Tab goes back into the page); the progress bar named "Loading…" while a
+    presses it, Tab goes back into the page, Escape too); the progress bar named "Loading…" while a
     navigation is held; the prompt's field labelled by its message, in a dialog titled
     "Orbelwick"; no visible window of ours that takes the focus without a name.
 
@@ -1699,6 +1699,13 @@ class WhatAScreenReaderMeets(unittest.TestCase):
             SESSION.x("xdotool", "key", "shift+Tab")
             wait_record(folder, "move_focus_requested", "previous handled=1")
             cls.probes["shift-tabbed"] = SESSION.probe()
+            # Escape on the button: back into the page, to the element it had.
+            moves = count_records(folder, "move_focus", "0")
+            SESSION.x("xdotool", "key", "Escape")
+            wait_record(folder, "move_focus", "0", count=moves + 1)
+            cls.probes["escaped"] = SESSION.probe()
+            SESSION.x("xdotool", "key", "shift+Tab")
+            wait_record(folder, "move_focus_requested", "previous handled=1", count=2)
             SESSION.x("xdotool", "key", "Return")
             wait_record(folder, "navigate", f"{HOSTED}/login")
             (folder / "go-keys").write_text("")
@@ -1741,9 +1748,10 @@ class WhatAScreenReaderMeets(unittest.TestCase):
         for moment in ("tabbed", "shift-tabbed"):
             focused = [w for w in self.probes.get(moment, []) if w["focus"]]
             self.assertEqual([w["text"] for w in focused], ["Back to the app"], moment)
-        # With no bar on show the focus stays in the page.
-        self.assertEqual([w["class"] for w in self.probes.get("no-bar", []) if w["focus"]],
-                         ["OrbelwickTestWebView"])
+        # With no bar on show the focus stays in the page; Escape on the button goes back there.
+        for moment in ("no-bar", "escaped"):
+            self.assertEqual([w["class"] for w in self.probes.get(moment, []) if w["focus"]],
+                             ["OrbelwickTestWebView"], moment)
         # Tab on the button: the page's first element; Enter: the button's way back.
         self.assertIn("1", self.values("move_focus"))
         self.assertIn(f"{HOSTED}/login", self.values("navigate"))
