@@ -46,7 +46,7 @@ import harness  # noqa: E402
 import x11  # noqa: E402
 from accessibility_bus import AccessibilityBus  # noqa: E402
 from harness import check  # noqa: E402
-from test_window_chrome import OTHER_HOST, HostsEntry  # noqa: E402
+from test_window_chrome import OTHER_HOST  # noqa: E402
 
 WINDOW_TITLE = "Orbelwick"
 ENGLISH = {"loading": "Loading…", "site": "Another site", "back": "Back to the app"}
@@ -488,7 +488,7 @@ def run(program, display, home, server, bus, artifacts, language_env, checks):
     loaded_before = len(server.reports_named("loaded"))
     env = bus.program_env({"G_MESSAGES_DEBUG": "orbelwick", **language_env})
     server.hold("/login")
-    with harness.Program(program, display, home, extra_env=env) as running:
+    with harness.Program(program, display, home, extra_env={**env, **PROXY_ENVIRONMENT}) as running:
         session = Session(bus, display, running, server)
         session.theme = language_env.get("GTK_THEME", "default").replace(":", "-")
         session.start(loaded_before)
@@ -499,6 +499,10 @@ def run(program, display, home, server, bus, artifacts, language_env, checks):
         check(status == 0, f"closing the window ended the program with {status}: {err[-2000:]}")
 
 
+# What the program's environment needs to reach the other site through the test's proxy.
+PROXY_ENVIRONMENT = {}
+
+
 def main():
     program, port, artifacts = Path(sys.argv[1]), int(sys.argv[2]), Path(sys.argv[3])
     artifacts.mkdir(parents=True, exist_ok=True)
@@ -506,9 +510,11 @@ def main():
     with tempfile.TemporaryDirectory(prefix="orbelwick-e2e-") as work, harness.temporary_home() as home:
         work = Path(work)
         certificates = harness.TestCertificates(work, host_names=("localhost", OTHER_HOST))
-        with harness.SystemTrust(certificates), HostsEntry(OTHER_HOST), x11.Xvfb() as xvfb, \
+        # The other site's name resolves nowhere: the proxy tunnels every connection to the server.
+        with harness.SystemTrust(certificates), x11.Xvfb() as xvfb, \
                 harness.TestServer(port, certificates, site_pages(file_path, port)) as server, \
-                AccessibilityBus(work, xvfb.display) as bus:
+                harness.TunnelProxy(port) as proxy, AccessibilityBus(work, xvfb.display) as bus:
+            PROXY_ENVIRONMENT.update(proxy.environment())
             server.extra_headers[f"/files/{file_path}"] = [
                 ("Content-Disposition", f"attachment; filename*=UTF-8''{file_path}")]
             downloads = Path(home) / "Downloads"
