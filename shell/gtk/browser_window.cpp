@@ -15,7 +15,7 @@
 #include "shell/gtk/process_failures.h"
 #include "shell/gtk/site_bar.h"
 #include "shell/gtk/tab_wrap.h"
-#include "shell/gtk/window_keys.h"
+#include "shell/gtk/window_shortcuts.h"
 #include "shell/gtk/window_state.h"
 
 #include <algorithm>
@@ -397,7 +397,7 @@ void BrowserWindow::connect_zoom_gestures()
 {
     // WebKitGTK itself zooms neither by keyboard nor by control with the mouse wheel, so
     // with zooming allowed the shell does both (the keys with the window's other keys, see
-    // window_keys.h); either way the touchpad pinch, which WebKitGTK does turn into page
+    // window_shortcuts.h); either way the touchpad pinch, which WebKitGTK does turn into page
     // zoom, follows the same setting.
     g_signal_connect(m_web_view, "scroll-event", G_CALLBACK(on_scroll), this);
     g_signal_connect(m_web_view, "event", G_CALLBACK(on_pinch), this);

@@ -7,7 +7,7 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/history_guard.h"
 #include "shell/gtk/user_language.h"
-#include "shell/gtk/window_keys.h"
+#include "shell/gtk/window_shortcuts.h"
 
 #include <optional>
 #include <string>

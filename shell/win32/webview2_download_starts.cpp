@@ -4,7 +4,7 @@
 #include "shell/win32/question_dialog.h"
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/user_language.h"
-#include "shell/win32/webview2_downloads.h"
+#include "shell/win32/downloads.h"
 #include "shell/win32/webview2_service_answers.h"
 #include "shell/win32/wide_text.h"
 

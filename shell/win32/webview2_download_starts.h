@@ -17,7 +17,7 @@
 #include "shell/desktop/download_trust.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
-#include "shell/win32/webview2_downloads.h"
+#include "shell/win32/downloads.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/start_failure_dialog.h"
 #include "shell/win32/ui_tasks.h"
-#include "shell/win32/webview2_history.h"
+#include "shell/win32/history_guard.h"
 #include "shell/win32/webview2_message_bound.h"
 #include "shell/win32/wide_text.h"
 
@@ -586,7 +586,7 @@ void WebView2Host::apply_settings()
     settings->put_AreHostObjectsAllowed(FALSE);
     settings->put_IsZoomControlEnabled(m_record.zoom_hotkeys_enabled ? TRUE : FALSE);
     settings->put_AreDevToolsEnabled(m_setup.developer_tools ? TRUE : FALSE);
-    // The program's own dialogs and menus (webview2_script_dialogs.h, webview2_context_menu.h):
+    // The program's own dialogs and menus (script_dialogs.h, context_menu.h):
     // set here, before a page's new window is handed over, as Microsoft asks of every setting.
     // The menus stay on where the runtime lets the program shape them (ContextMenuRequested,
     // ICoreWebView2_11), elsewhere only with the developer tools.

@@ -15,25 +15,25 @@
 #include "settings/window_record.h"
 #include "shell/desktop/web_view_renewal.h"
 #include "shell/desktop/web_view_start.h"
-#include "shell/win32/download_notice_window.h"
-#include "shell/win32/load_progress_window.h"
-#include "shell/win32/site_bar_window.h"
+#include "shell/win32/download_notice.h"
+#include "shell/win32/load_progress.h"
+#include "shell/win32/site_bar.h"
 #include "shell/win32/start_failure_dialog.h"
 #include "shell/win32/ui_timer.h"
-#include "shell/win32/webview2_accelerators.h"
+#include "shell/win32/window_shortcuts.h"
 #include "shell/win32/webview2_app_origin.h"
 #include "shell/win32/webview2_certificate_errors.h"
-#include "shell/win32/webview2_close_flow.h"
+#include "shell/win32/close_flow.h"
 #include "shell/win32/webview2_com.h"
-#include "shell/win32/webview2_context_menu.h"
+#include "shell/win32/context_menu.h"
 #include "shell/win32/webview2_download_starts.h"
 #include "shell/win32/webview2_drop_target.h"
-#include "shell/win32/webview2_failed_loads.h"
-#include "shell/win32/webview2_loading_backdrop.h"
-#include "shell/win32/webview2_navigation_guard.h"
+#include "shell/win32/failed_loads.h"
+#include "shell/win32/loading_backdrop.h"
+#include "shell/win32/navigation_policy.h"
 #include "shell/win32/webview2_new_windows.h"
-#include "shell/win32/webview2_process_failure.h"
-#include "shell/win32/webview2_script_dialogs.h"
+#include "shell/win32/process_failures.h"
+#include "shell/win32/script_dialogs.h"
 #include "shell/win32/webview2_shared_environment.h"
 
 #include <windows.h>
@@ -80,7 +80,7 @@ struct WebView2Setup {
     // The program's name, the title of the dialogs pages ask for.
     std::string program_name;
     // Closes the window now, its web view first (once its page has agreed, see
-    // webview2_close_flow.h).
+    // close_flow.h).
     std::function<void()> close_window;
     // The first site page has arrived: the window ends its loading backdrop.
     std::function<void()> end_loading_backdrop;
@@ -111,14 +111,14 @@ public:
     // Closes the web view (before its window is destroyed); nothing reaches the shell from
     // it afterwards.
     void close();
-    // A request to close the window: the page is asked first (see webview2_close_flow.h).
+    // A request to close the window: the page is asked first (see close_flow.h).
     void request_close();
     // Reloads the page on show (the failed address on the "can't reach" page).
     void reload();
     // Opens the print dialog for the page on show.
     void print();
     // Back or Forward to the nearest site page, passing over start pages (see
-    // webview2_history.h).
+    // history_guard.h).
     void go_back();
     void go_forward();
     // Carries out a window action of a key or a menu item.

@@ -8,7 +8,7 @@
 #include "shell/desktop/page_window.h"
 #include "shell/desktop/start_url.h"
 #include "shell/desktop/permission_record.h"
-#include "shell/win32/download_notice_window.h"
+#include "shell/win32/download_notice.h"
 #include "shell/win32/dpi_awareness.h"
 #include "shell/win32/hosted_site.h"
 #include "shell/win32/module_path.h"
@@ -16,7 +16,7 @@
 #include "shell/win32/wide_text.h"
 #include "shell/win32/win32_commands.h"
 #include "shell/win32/window_icon.h"
-#include "shell/win32/window_placement.h"
+#include "shell/win32/window_state.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>

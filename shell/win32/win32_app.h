@@ -12,7 +12,7 @@
 #include "shell/win32/handles.h"
 #include "shell/win32/native_window.h"
 #include "shell/win32/webview2_host.h"
-#include "shell/win32/webview2_permissions.h"
+#include "shell/win32/device_permissions.h"
 #include "shell/win32/webview2_shared_environment.h"
 
 #include <map>

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_process_failure.h"
+#include "shell/win32/process_failures.h"
 
 #include "content/app_origin.h"
 #include "shell/desktop/failure_pages.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/window_placement.h"
+#include "shell/win32/window_state.h"
 
 #include "shell/win32/small_file.h"
 

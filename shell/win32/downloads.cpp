@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_downloads.h"
+#include "shell/win32/downloads.h"
 
 #include "shell/desktop/download_name.h"
 #include "shell/win32/handles.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_loading_backdrop.h"
+#include "shell/win32/loading_backdrop.h"
 
 #include "shell/desktop/history_rule.h"
 #include "shell/win32/ui_tasks.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/network_change_watch.h"
+#include "shell/win32/network_watch.h"
 
 #include <netlistmgr.h>
 #include <ocidl.h>

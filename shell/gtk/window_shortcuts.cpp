@@ -1,4 +1,4 @@
-#include "shell/gtk/window_keys.h"
+#include "shell/gtk/window_shortcuts.h"
 
 #include "shell/gtk/browser_window.h"
 #include "shell/gtk/history_guard.h"

@@ -5,7 +5,7 @@
 // to the nearest site page (Page.navigateToHistoryEntry), passing over start pages as the
 // Linux shell does. Every history navigation, these and the runtime's own (the mouse's
 // Back and Forward buttons, a page's history.back()), is judged once more when it starts
-// (webview2_navigation_guard.h).
+// (navigation_policy.h).
 #pragma once
 
 #include "shell/desktop/history_rule.h"

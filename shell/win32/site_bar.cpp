@@ -1,4 +1,4 @@
-#include "shell/win32/site_bar_window.h"
+#include "shell/win32/site_bar.h"
 
 #include "shell/desktop/focus_travel.h"
 #include "shell/desktop/ui_text.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_history.h"
+#include "shell/win32/history_guard.h"
 
 #include "settings/json_text.h"
 #include "shell/win32/wide_text.h"

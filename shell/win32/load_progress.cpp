@@ -1,4 +1,4 @@
-#include "shell/win32/load_progress_window.h"
+#include "shell/win32/load_progress.h"
 
 #include "shell/desktop/ui_text.h"
 #include "shell/win32/accessible_annotation.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_failed_loads.h"
+#include "shell/win32/failed_loads.h"
 
 #include "content/app_origin.h"
 #include "shell/desktop/failure_pages.h"

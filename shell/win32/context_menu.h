@@ -3,7 +3,7 @@
 // their names (the English label in lower camel case, "saveImageAs"), those the rule keeps
 // stay, and the program's own Back, Forward, Reload, Print and Reset permissions are items of its own
 // (ICoreWebView2Environment9::CreateContextMenuItem). Where Back and Forward lead is read
-// from the web view's history (webview2_history.h), so they are only offered when a site page
+// from the web view's history (history_guard.h), so they are only offered when a site page
 // lies that way and go straight to it.
 //
 // A runtime without ContextMenuRequested keeps its default menus off altogether (on only
@@ -14,8 +14,8 @@
 #include "shell/desktop/window_shortcuts.h"
 #include "shell/win32/webview2_api.h"
 #include "shell/win32/webview2_com.h"
-#include "shell/win32/webview2_history.h"
-#include "shell/win32/webview2_permissions.h"
+#include "shell/win32/history_guard.h"
+#include "shell/win32/device_permissions.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_context_menu.h"
+#include "shell/win32/context_menu.h"
 
 #include "shell/desktop/context_menu_rule.h"
 #include "shell/desktop/ui_text.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_script_dialogs.h"
+#include "shell/win32/script_dialogs.h"
 
 #include "settings/url.h"
 #include "shell/desktop/site_origin.h"

@@ -1,7 +1,7 @@
 // Downloads started by pages: saved into the user's Downloads folder under a safe name that
 // is not in use yet (the same names as on every backend, shell/desktop/download_name.h, made fit
 // for Windows file names). The runtime's own download dialog is hidden for them: how each
-// one ended goes to the program's notice (download_notice_window.h).
+// one ended goes to the program's notice (download_notice.h).
 #pragma once
 
 #include "shell/desktop/download_notice_text.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_permissions.h"
+#include "shell/win32/device_permissions.h"
 
 #include "shell/desktop/permission_record.h"
 #include "shell/desktop/site_origin.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_navigation_guard.h"
+#include "shell/win32/navigation_policy.h"
 
 #include "shell/desktop/history_rule.h"
 #include "shell/desktop/outside_schemes.h"

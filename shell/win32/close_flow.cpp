@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_close_flow.h"
+#include "shell/win32/close_flow.h"
 
 #include "shell/win32/ui_tasks.h"
 #include "shell/win32/wide_text.h"

@@ -1,4 +1,4 @@
-#include "shell/win32/recovery_bar_window.h"
+#include "shell/win32/recovery_bar.h"
 
 #include "shell/win32/accessible_annotation.h"
 #include "shell/win32/bar_painting.h"

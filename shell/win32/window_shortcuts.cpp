@@ -1,4 +1,4 @@
-#include "shell/win32/webview2_accelerators.h"
+#include "shell/win32/window_shortcuts.h"
 
 #include "shell/win32/ui_tasks.h"
 

@@ -1,4 +1,4 @@
-#include "shell/win32/download_notice_window.h"
+#include "shell/win32/download_notice.h"
 
 #include "shell/desktop/ui_text.h"
 #include "shell/win32/accessible_annotation.h"
