@@ -125,7 +125,6 @@ constexpr UiTexts english {
     .downloads_block = "Block",
     .outside_question = "Open {program}?",
     .outside_detail = "The page asks to open “{address}” with {program}.",
-    .outside_open = "_Open",
     .outside_refused = "The page tried to open a “{scheme}” address, which cannot be shown here.",
     .outside_no_program = "The page tried to open a “{scheme}” address, but no program on this computer opens it.",
 };
@@ -245,7 +244,6 @@ constexpr UiTexts arabic {
     .downloads_block = "حظر",
     .outside_question = "هل تريد فتح {program}؟",
     .outside_detail = "تطلب الصفحة فتح «{address}» باستخدام {program}.",
-    .outside_open = "_فتح",
     .outside_refused = "حاولت الصفحة فتح عنوان «{scheme}» لا يمكن عرضه هنا.",
     .outside_no_program = "حاولت الصفحة فتح عنوان «{scheme}» ولكن لا يوجد برنامج على هذا الحاسوب يفتحه.",
 };

@@ -164,7 +164,6 @@ struct UiTexts {
     // Addresses of schemes the program does not show (shell/desktop/outside_schemes.h).
     std::string_view outside_question;
     std::string_view outside_detail;
-    std::string_view outside_open;
     std::string_view outside_refused;
     std::string_view outside_no_program;
 };

@@ -99,9 +99,9 @@ void ask_to_open(WebKitWebView* view, std::string const& uri)
         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
         GTK_BUTTONS_NONE, "%s", asked.question.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", asked.detail.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), without_mnemonic(texts.outside_open).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), without_mnemonic(texts.open).c_str());
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), std::string(texts.cancel).c_str(), GTK_RESPONSE_CANCEL,
-        std::string(texts.outside_open).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+        std::string(texts.open).c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     prepare_dialog_for_access(dialog);
     g_object_set_data_full(G_OBJECT(dialog), "uri", g_strdup(uri.c_str()), g_free);
